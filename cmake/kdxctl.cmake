@@ -1,0 +1,9 @@
+# kdxctl: verbs as an object library (so that every verb's registrar is linked)
+# shared by the tool and the tests.
+file(GLOB KDX_KDXCTL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/kdxctl/*.cpp)
+list(FILTER KDX_KDXCTL_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+add_library(kdxctl_verbs OBJECT ${KDX_KDXCTL_SOURCES})
+target_link_libraries(kdxctl_verbs PUBLIC kdx_core)
+target_include_directories(kdxctl_verbs PUBLIC ${CMAKE_SOURCE_DIR}/tools/kdxctl)
+add_executable(kdxctl ${CMAKE_SOURCE_DIR}/tools/kdxctl/main.cpp)
+target_link_libraries(kdxctl PRIVATE kdxctl_verbs)

@@ -1,0 +1,27 @@
+# Native Linux build: the portable core, its tests, kdxctl, the skin generator
+# and the benchmarks.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+include(${CMAKE_SOURCE_DIR}/cmake/kdxctl.cmake)
+
+file(GLOB KDX_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
+add_executable(core_tests ${KDX_NATIVE_TESTS})
+target_include_directories(core_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools/kdxctl)
+target_link_libraries(core_tests PRIVATE kdx_core kdxctl_verbs GTest::gtest GTest::gtest_main GTest::gmock)
+gtest_discover_tests(core_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "KDX_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/skingen/CMakeLists.txt)
+  add_subdirectory(tools/skingen)
+endif()
+
+if(NOT KDX_SANITIZE)
+  find_package(benchmark QUIET)
+  file(GLOB KDX_NATIVE_BENCH CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/native/*.cpp)
+  if(benchmark_FOUND AND KDX_NATIVE_BENCH)
+    add_executable(core_bench ${KDX_NATIVE_BENCH})
+    target_link_libraries(core_bench PRIVATE kdx_core benchmark::benchmark benchmark::benchmark_main)
+  endif()
+endif()

@@ -1,0 +1,51 @@
+# Windows build (mingw-w64): the program, kdxctl.exe, the Win32 test binary
+# (run under Wine by ctest) and the Win32 bench program.
+set(KDX_DATA_DIR "" CACHE PATH "Generated program data (skins, icon) from the native build")
+
+add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+set(KDX_WIN_LIBS gdiplus gdi32 user32 comctl32 comdlg32 shell32 shlwapi setupapi hid ws2_32 winmm ole32 uuid)
+
+file(GLOB_RECURSE KDX_WIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/win32/*.cpp ${CMAKE_SOURCE_DIR}/src/*/*/win32/*.cpp)
+list(FILTER KDX_WIN_SOURCES EXCLUDE REGEX "/app/win32/winmain\\.cpp$")
+list(REMOVE_DUPLICATES KDX_WIN_SOURCES)
+add_library(kdx_win STATIC ${KDX_WIN_SOURCES})
+target_link_libraries(kdx_win PUBLIC kdx_core ${KDX_WIN_LIBS})
+
+if(NOT KDX_DATA_DIR)
+  message(FATAL_ERROR "Set KDX_DATA_DIR to the native build's program-data folder (scripts/build.sh does)")
+endif()
+configure_file(${KDX_DATA_DIR}/KDX_Lumo.ico ${CMAKE_BINARY_DIR}/res/KDX_Lumo.ico COPYONLY)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/res -I${CMAKE_SOURCE_DIR}/src/app/win32 -c 65001")
+enable_language(RC)
+
+add_executable(KDX_Lumo WIN32 ${CMAKE_SOURCE_DIR}/src/app/win32/winmain.cpp ${CMAKE_SOURCE_DIR}/src/app/win32/KDX_Lumo.rc)
+target_link_libraries(KDX_Lumo PRIVATE kdx_win)
+target_link_options(KDX_Lumo PRIVATE -municode)
+
+include(${CMAKE_SOURCE_DIR}/cmake/kdxctl.cmake)
+
+# GoogleTest from Debian's source package, built for the target.
+if(EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  target_compile_options(gtest PRIVATE -Wno-error)
+  target_compile_options(gtest_main PRIVATE -Wno-error)
+  file(GLOB KDX_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*.cpp)
+  if(KDX_WIN_TESTS)
+    add_executable(win_tests ${KDX_WIN_TESTS})
+    target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(win_tests PRIVATE kdx_win kdxctl_verbs gtest gtest_main)
+    target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/kdxctl)
+    add_test(NAME win_tests COMMAND win_tests --gtest_brief=1)
+    set_tests_properties(win_tests PROPERTIES TIMEOUT 600)
+  endif()
+endif()
+
+file(GLOB KDX_WIN_BENCH CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/win/*.cpp)
+if(KDX_WIN_BENCH)
+  add_executable(win_bench ${KDX_WIN_BENCH})
+  target_link_libraries(win_bench PRIVATE kdx_win)
+endif()

@@ -1,0 +1,60 @@
+// Every process-wide record of the program in one place, with the ports it
+// works through. The Windows program owns one; tests build their own with fakes.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "app/paths.h"
+#include "config/config_model.h"
+#include "device/device_link.h"
+#include "macro/editing_state.h"
+#include "macro/macro_model.h"
+#include "platform/ports.h"
+#include "ui/page_state.h"
+#include "ui/skin/skin_tables.h"
+
+namespace kdx {
+
+class HidBus;
+
+struct Ports {
+    ProfileFilePort* files = nullptr;
+    HidBus* hid = nullptr;
+    InputPort* input = nullptr;
+    LauncherPort* launcher = nullptr;
+    ClockPort* clock = nullptr;
+    ThreadPort* threads = nullptr;
+    UiPort* ui = nullptr;
+};
+
+// Texts the program shows, exactly as the user sees them.
+inline const std::wstring PRODUCT_NAME = L"KORVIX3";
+inline const std::wstring TEXT_PLUG_IN = L"Please plug-in\u3010" + PRODUCT_NAME + L"\u3011USB Mouse";
+inline const std::wstring TEXT_FILE_MISSING = L"\u627e\u4e0d\u5230\u914d\u7f6e\u6587\u4ef6";      // 找不到配置文件
+inline const std::wstring TEXT_SKIN_VALUE_BAD = L"\u52a0\u8f7dini\u9519\u8bef\uff01";              // 加载ini错误！
+inline const std::wstring TEXT_COLOR_PICK_WITHDRAWN =
+    L"\u53d6\u8272\u952e\u65e0\u6548,\u8bf7\u8bbe\u7f6e\u4e3a\u5176\u4ed6\u952e";                  // 取色键无效,请设置为其他键
+inline const std::wstring TEXT_OVERFLOW = L"Overflow!!!";
+inline const std::wstring TEXT_SAVE_FAILED = L"The settings could not be saved.";
+
+struct Program {
+    Ports ports;
+    Paths paths;
+
+    // Building and sending a feature report is one step with respect to
+    // every other sender and to the model updates it is built from: both
+    // happen under this lock. It also guards the model fields that are not
+    // atomics, and the macro table. Never show a message box while holding it.
+    std::recursive_mutex lock;
+
+    ConfigModel config;
+    MacroTable macros;
+    DeviceLink device;
+    SkinTables skin;
+    PageState page;
+    FunctionMenuState menu;
+    EditingState editing;
+};
+
+}  // namespace kdx

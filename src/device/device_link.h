@@ -1,0 +1,38 @@
+// The mouse as the program holds it: presence, path, the two opened vendor
+// collections and their capabilities.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device/hid_port.h"
+
+namespace kdx {
+
+constexpr uint16_t MOUSE_VENDOR_ID = 0x18F8;
+constexpr uint16_t MOUSE_PRODUCT_ID = 0x0F99;
+constexpr uint16_t READ_USAGE_PAGE = 0xFF00;
+constexpr uint16_t WRITE_USAGE_PAGE = 0xFF01;
+constexpr uint16_t VENDOR_USAGE = 1;
+constexpr int HID_ENUMERATION_LIMIT = 100;
+
+constexpr uint8_t REPORT_ID = 7;
+constexpr uint8_t CMD_BUTTON_FUNCTION = 0x10;
+constexpr uint8_t CMD_WHEEL = 0x11;
+constexpr uint8_t CMD_DPI_LIGHT = 0x09;
+constexpr uint8_t CMD_RELEASE = 0x20;
+
+struct DeviceLink {
+    std::atomic<uint8_t> devicePresent{0};
+    std::wstring devicePath;                 // UI thread only
+    std::atomic<HidHandle> readHandle{HID_HANDLE_NONE};
+    std::atomic<HidHandle> writeHandle{HID_HANDLE_NONE};
+    HidCaps readCaps;   // written by discovery before the listener reads
+    HidCaps writeCaps;  // guarded by Program::lock
+    // The one feature-report buffer, shared by every sender (Program::lock).
+    std::vector<uint8_t> reportBuffer;
+};
+
+}  // namespace kdx

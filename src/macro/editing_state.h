@@ -1,0 +1,35 @@
+// Recorder and event-list editing state, touched on the user-interface thread
+// (isRecording is also read by paint).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace kdx {
+
+constexpr int RECORD_EVENT_LIMIT = 216;
+constexpr int RECORD_DOWN_LIMIT = 108;
+constexpr int HELD_KEY_CAPACITY = 9;
+
+struct RecorderState {
+    int32_t recordMacroIndex = 0;
+    int32_t recordedCount = 0;
+    uint32_t lastMessage = 0;
+    uint32_t lastKey = 0;
+    int32_t lastEventTimeMs = 0;
+    uint8_t heldKeys[HELD_KEY_CAPACITY] = {};
+    int32_t heldCount = 0;
+};
+
+struct EditingState {
+    std::atomic<uint8_t> isRecording{0};
+    std::atomic<int32_t> downEventCount{0};
+    std::atomic<int32_t> upEventCount{0};
+    int32_t currentEventLine = 0;
+    int32_t editMacroIndex = 0;
+    int32_t editEventIndex = 0;
+    int32_t menuLineCount = 0;
+    RecorderState recorder;
+};
+
+}  // namespace kdx

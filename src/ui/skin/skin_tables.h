@@ -1,0 +1,38 @@
+// Layout tables read from the skin description files at start-up.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kdx {
+
+struct Rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool Contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+struct SkinButton {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    std::wstring caption;
+    bool Contains(int32_t px, int32_t py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+    Rect AsRect() const { return {x, y, x + width, y + height}; }
+};
+
+constexpr int MAIN_BUTTON_COUNT = 80;
+constexpr int COLOR_BUTTON_COUNT = 12;
+constexpr int ADVANCED_BUTTON_COUNT = 14;
+constexpr int WARNING_BUTTON_COUNT = 3;
+constexpr int FUNCTION_LABEL_COUNT = 55;
+
+struct SkinTables {
+    std::array<SkinButton, MAIN_BUTTON_COUNT> mainButtons;
+    std::array<SkinButton, COLOR_BUTTON_COUNT> colorButtons;
+    std::array<SkinButton, ADVANCED_BUTTON_COUNT> advancedButtons;
+    std::array<SkinButton, WARNING_BUTTON_COUNT> warningButtons;
+    std::array<std::wstring, FUNCTION_LABEL_COUNT> functionNames;
+    Rect countEditRect, nameEditRect, macroListRect, eventListRect;
+    int32_t maskWidth = 0, maskHeight = 0;
+};
+
+}  // namespace kdx

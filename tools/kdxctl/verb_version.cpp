@@ -1,0 +1,15 @@
+#include "kdxctl.h"
+
+namespace kdx::ctl {
+namespace {
+
+int RunVersion(const std::vector<std::string>& args, Io io) {
+    if (!args.empty()) return Usage(io);
+    std::fprintf(io.out, "kdxctl 1.0 (KDX_Lumo for KORVIX3)\n");
+    return EXIT_OK;
+}
+
+const VerbRegistrar kRegistrar({"version", "  kdxctl version", RunVersion});
+
+}  // namespace
+}  // namespace kdx::ctl
