@@ -1,0 +1,15 @@
+// win_bench: timing figures of Win32 code under Wine. Each bench file adds
+// its cases with a static BenchRegistrar; this runs them all and prints.
+#include <cstdio>
+#include <cstring>
+
+#include "bench_registry.h"
+
+int main(int argc, char** argv) {
+    const char* filter = argc > 1 ? argv[1] : "";
+    for (const kdx::bench::Case& c : kdx::bench::Cases()) {
+        if (*filter && std::strstr(c.name, filter) == nullptr) continue;
+        c.run();
+    }
+    return 0;
+}
