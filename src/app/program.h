@@ -2,6 +2,7 @@
 // works through. The Windows program owns one; tests build their own with fakes.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -38,8 +39,16 @@ inline const std::wstring TEXT_COLOR_PICK_WITHDRAWN =
 inline const std::wstring TEXT_OVERFLOW = L"Overflow!!!";
 inline const std::wstring TEXT_SAVE_FAILED = L"The settings could not be saved.";
 
+// Calls from the core back into the window layer; empty where there is none.
+struct UiHooks {
+    // Rebuilds the advanced page's macro list from the table (after an import
+    // or a reset while that page is shown).
+    std::function<void()> refillMacroList;
+};
+
 struct Program {
     Ports ports;
+    UiHooks hooks;
     Paths paths;
 
     // Building and sending a feature report is one step with respect to
