@@ -2,10 +2,19 @@
 
 namespace kdx {
 
+// The name field is UTF-16 whatever wchar_t is; where wchar_t holds whole code
+// points (Linux: tests and kdxctl) surrogate pairs are joined and split here.
+constexpr bool WIDE_IS_UTF32 = sizeof(wchar_t) == 4;
+
 std::wstring MacroRecord::Name() const {
     std::wstring text;
-    for (uint16_t unit : name) {
-        if (unit == 0) break;
+    for (size_t i = 0; i < name.size() && name[i] != 0; ++i) {
+        uint32_t unit = name[i];
+        if (WIDE_IS_UTF32 && unit >= 0xD800 && unit < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+            name[i + 1] < 0xE000) {
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00u);
+            ++i;
+        }
         text.push_back(static_cast<wchar_t>(unit));
     }
     return text;
@@ -15,8 +24,15 @@ void MacroRecord::SetName(const std::wstring& text) {
     name.fill(0);
     size_t n = 0;
     for (wchar_t c : text) {
+        const uint32_t code = static_cast<uint32_t>(c);
+        if (WIDE_IS_UTF32 && code >= 0x10000) {
+            if (n + 2 >= name.size()) break;  // never half a pair
+            name[n++] = static_cast<uint16_t>(0xD800 + ((code - 0x10000) >> 10));
+            name[n++] = static_cast<uint16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+            continue;
+        }
         if (n + 1 >= name.size()) break;
-        name[n++] = static_cast<uint16_t>(c);
+        name[n++] = static_cast<uint16_t>(code);
     }
 }
 

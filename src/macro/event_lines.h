@@ -1,0 +1,34 @@
+// Filling the macro event list from the macro table. The list itself (a list
+// box on Windows, a plain vector in tests and kdxctl) sits behind EventListView.
+#pragma once
+
+#include <string>
+
+namespace kdx {
+
+struct Program;
+
+class EventListView {
+public:
+    virtual ~EventListView() = default;
+    virtual void AppendLine(const std::wstring& text) = 0;
+    virtual int LineCount() = 0;
+    // Empties the list (the window deletes its last line until none is left).
+    virtual void Clear() = 0;
+    virtual void SelectLine(int line) = 0;
+    // The repeat-count box beside the list.
+    virtual void SetRepeatCountText(const std::wstring& text) = 0;
+    virtual void EnableRepeatCount(bool enabled) = 0;
+};
+
+// Appends the lines of one event (the delay line after the previous event,
+// then its key line), counts it as a down or up event, asks for a repaint so
+// that the counters on the page follow, and selects the last line while
+// recording or currentEventLine otherwise. Indices outside the table do nothing.
+void AppendEventLines(Program& program, EventListView& view, int macroIndex, int eventIndex);
+
+// Rebuilds the whole list for one macro from zeroed counters, then the
+// repeat-count box (left as it is for a macro without events).
+void ShowMacroEvents(Program& program, EventListView& view, int macroIndex);
+
+}  // namespace kdx
