@@ -1,0 +1,267 @@
+#include "app/win32/main_dlg.h"
+
+#include <dbt.h>
+#include <shellapi.h>
+
+#include "app/program.h"
+#include "app/win32/ports_win32.h"
+#include "app/win32/resource.h"
+#include "app/win32/startup_links.h"
+#include "config/config_store.h"
+#include "device/push.h"
+#include "macro/macro_store.h"
+#include "ui/win32/main_interaction.h"
+#include "ui/win32/main_renderer.h"
+
+namespace kdx::win {
+
+KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
+    KDX_ON_WM_PAINT()
+    KDX_ON_WM_ERASEBKGND()
+    KDX_ON_WM_MOUSEMOVE()
+    KDX_ON_WM_LBUTTONDOWN()
+    KDX_ON_WM_LBUTTONUP()
+    KDX_ON_WM_CLOSE()
+    KDX_ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
+    KDX_ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+    KDX_ON_COMMAND(ID_TRAY_SHOW_WINDOW, OnTrayShowWindow)
+    KDX_ON_COMMAND(ID_TRAY_EXIT_DRIVER, OnTrayExitDriver)
+    KDX_ON_MESSAGE(WM_POWERBROADCAST, OnPowerBroadcast)
+    KDX_ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
+    KDX_ON_MESSAGE(WM_CTLCOLOREDIT, OnCtlColor)
+    KDX_ON_MESSAGE(WM_CTLCOLORLISTBOX, OnCtlColor)
+    KDX_ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColor)
+    KDX_ON_MESSAGE(WM_DEVICECHANGE, OnDeviceChange)
+    KDX_ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
+    KDX_ON_MESSAGE(WM_MEASUREITEM, OnMeasureItem)
+    KDX_ON_COMMAND_EX(IDC_MACRO_NAME_EDIT, OnCommand)
+    KDX_ON_COMMAND_EX(IDC_MACRO_LIST, OnCommand)
+    KDX_ON_COMMAND_EX(IDC_EVENT_LIST, OnCommand)
+    KDX_ON_COMMAND_EX(IDC_REPEAT_COUNT_EDIT, OnCommand)
+KDX_END_MESSAGE_MAP()
+
+CAboutDlg::CAboutDlg() : fw::CDialog(IDD_ABOUTBOX) {}
+
+CKDX_LumoDlg::CKDX_LumoDlg(Program& program, Win32UiPort& ui)
+    : fw::CDialog(IDD_KDX_LUMO_DIALOG), m_program(program), m_ui(ui) {
+    m_icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_KDX_LUMO));
+    m_renderer = std::make_unique<MainRenderer>(program);
+    m_interaction = std::make_unique<MainInteraction>(program, *this);
+}
+
+CKDX_LumoDlg::~CKDX_LumoDlg() {
+    if (m_controlFont != nullptr) ::DeleteObject(m_controlFont);
+    if (m_controlBrush != nullptr) ::DeleteObject(m_controlBrush);
+}
+
+BOOL CKDX_LumoDlg::OnInitDialog() {
+    fw::CDialog::OnInitDialog();
+    m_ui.SetMainWindow(m_hWnd);
+    m_program.hooks.refillMacroList = [this] { m_interaction->RefillMacroList(); };
+    StartUp();
+    return TRUE;
+}
+
+// Start-up, in its fixed order. Returns false when start-up ended the program.
+bool CKDX_LumoDlg::StartUp() {
+    Program& p = m_program;
+    StartListenerThread(p);
+    p.config.activation.blinkThreadRunning = 1;
+    StartPromptBlink();
+
+    wchar_t about[64] = {};
+    if (::LoadStringW(::GetModuleHandleW(nullptr), IDS_ABOUTBOX, about, 64) > 0 && about[0] != L'\0') {
+        HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE);
+        ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+        ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, about);
+    }
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+    SetWindowText(PRODUCT_NAME);
+
+    p.paths.skinsDir = p.paths.appDir + L"\\skins";
+    if (!LoadSkinLayout(p)) {
+        OnClose();
+        return false;
+    }
+    p.paths.configPath = p.paths.appDir + L"\\config.ini";
+    const int profile = ReadCurrentProfileNumber(p, p.paths.configPath);
+    p.config.currentProfile = profile;
+    LoadProfile(p, p.paths.configPath, profile, false);
+
+    m_renderer->ShapeWindow(m_hWnd);
+
+    p.paths.macroPath = p.paths.appDir + L"\\Macro.dat";
+    LoadMacros(p, p.paths.macroPath);
+    p.menu.functionMenuOpen = 0;
+    m_contextMenu.LoadMenu(IDR_MENU_CN);
+    {
+        std::lock_guard<std::recursive_mutex> lock(p.lock);
+        const int current = p.macros.currentMacro;
+        const int events = current >= 0 && current < MAX_MACROS ? p.macros.macros[current].eventCount : 0;
+        p.editing.currentEventLine = events > 0 ? 2 * events - 2 : 0;
+    }
+    m_trayMenu.LoadMenu(IDR_MENU_TRAY);
+
+    if (!DiscoverMouse(p)) {
+        p.ports.ui->MessageBox(TEXT_PLUG_IN);
+        OnClose();
+        return false;
+    }
+    p.ports.clock->Sleep(5);
+    ApplyConfiguration(p);
+    return true;
+}
+
+void CKDX_LumoDlg::OnClose() {
+    // No Alt press left behind by a macro that was cut off may stay down.
+    for (int i = 0; i < 8; ++i) ::keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    RemoveTrayIcon();
+    if (IsValidHandle(m_program.device.writeHandle.load())) SendReleaseReport(m_program);
+    DestroyWindow();
+}
+
+BOOL CKDX_LumoDlg::PreTranslateMessage(MSG* msg) {
+    // Enter and Escape would end the dialog; F10 would enter the system menu
+    // mode. Only key messages are tested: a character or command whose
+    // parameter happens to be 121 ('y') must still get through.
+    const bool keyMessage = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP ||
+                            msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSKEYUP;
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN)) return TRUE;
+    if (keyMessage && msg->wParam == VK_F10) return TRUE;
+    return FALSE;
+}
+
+void CKDX_LumoDlg::OnPaint() { m_renderer->Paint(m_hWnd); }
+void CKDX_LumoDlg::OnMouseMove(UINT, POINT point) { m_interaction->OnMouseMove(point); }
+void CKDX_LumoDlg::OnLButtonDown(UINT, POINT point) {
+    m_interaction->OnLButtonDown(point);
+    Default();
+}
+void CKDX_LumoDlg::OnLButtonUp(UINT, POINT point) {
+    m_interaction->OnLButtonUp(point);
+    Default();
+}
+
+HRGN CKDX_LumoDlg::RepaintRegion() const { return m_renderer->RepaintRegion(); }
+
+void CKDX_LumoDlg::StartPromptBlink() { StartPromptBlinkThread(m_program); }
+void CKDX_LumoDlg::StartColorPreview() { StartColorPreviewThread(m_program); }
+void CKDX_LumoDlg::OpenFunctionMenu(int) {}
+void CKDX_LumoDlg::DestroyFunctionMenu() { m_program.menu.functionMenuOpen = 0; }
+void CKDX_LumoDlg::ToggleRecording() {}
+
+namespace {
+
+NOTIFYICONDATAW TrayRecord(HWND hwnd, HICON icon, const wchar_t* tip) {
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = hwnd;
+    nid.uID = TRAY_ICON_ID;
+    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    nid.uCallbackMessage = WM_TRAY_NOTIFY;
+    nid.hIcon = icon;
+    lstrcpynW(nid.szTip, tip, ARRAYSIZE(nid.szTip));
+    return nid;
+}
+
+}  // namespace
+
+void CKDX_LumoDlg::AddTrayIcon() {
+    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_icon, PRODUCT_NAME.c_str());
+    ::Shell_NotifyIconW(NIM_ADD, &nid);
+}
+
+void CKDX_LumoDlg::RemoveTrayIcon() {
+    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_icon, L"KDX_Lumo");
+    ::Shell_NotifyIconW(NIM_DELETE, &nid);
+}
+
+void CKDX_LumoDlg::HideToTray() {
+    AddTrayIcon();
+    ::ShowWindow(m_hWnd, SW_MINIMIZE);
+    ::ShowWindow(m_hWnd, SW_HIDE);
+}
+
+LRESULT CKDX_LumoDlg::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {
+    if (id != TRAY_ICON_ID) return 1;
+    if (mouseMessage == WM_LBUTTONDBLCLK) {
+        RemoveTrayIcon();
+        ::ShowWindow(m_hWnd, SW_SHOW);
+        ::ShowWindow(m_hWnd, SW_RESTORE);
+    } else if (mouseMessage == WM_RBUTTONUP) {
+        POINT cursor;
+        ::GetCursorPos(&cursor);
+        HMENU popup = m_trayMenu.GetSubMenu(0);
+        ::SetForegroundWindow(m_hWnd);
+        ::TrackPopupMenu(popup, 0, cursor.x, cursor.y, 0, m_hWnd, nullptr);
+    }
+    return 0;
+}
+
+void CKDX_LumoDlg::OnTrayShowWindow() {
+    ::ShowWindow(m_hWnd, SW_SHOW);
+    ::ShowWindow(m_hWnd, SW_RESTORE);
+    RemoveTrayIcon();
+}
+
+void CKDX_LumoDlg::OnTrayExitDriver() { OnClose(); }
+
+LRESULT CKDX_LumoDlg::OnSysCommand(WPARAM id, LPARAM) {
+    switch (id & 0xFFF0) {
+        case IDM_ABOUTBOX: {
+            CAboutDlg about;
+            about.DoModal(m_hWnd);
+            return 0;
+        }
+        case SC_MINIMIZE:
+            ::ShowWindow(m_hWnd, SW_MINIMIZE);
+            return 0;
+        default:
+            return Default();
+    }
+}
+
+LRESULT CKDX_LumoDlg::OnPowerBroadcast(WPARAM, LPARAM) {
+    ApplyConfiguration(m_program);
+    return Default();
+}
+
+LRESULT CKDX_LumoDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_icon); }
+
+LRESULT CKDX_LumoDlg::OnCtlColor(WPARAM dcParam, LPARAM) {
+    Default();
+    HDC dc = reinterpret_cast<HDC>(dcParam);
+    if (m_controlFont == nullptr) {
+        LOGFONTW lf{};
+        HDC screen = ::GetDC(m_hWnd);
+        lf.lfHeight = -::MulDiv(100, ::GetDeviceCaps(screen, LOGPIXELSY), 720);
+        ::ReleaseDC(m_hWnd, screen);
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lstrcpynW(lf.lfFaceName, L"\u5b8b\u4f53", LF_FACESIZE);  // 宋体
+        m_controlFont = ::CreateFontIndirectW(&lf);
+        m_controlBrush = ::CreateSolidBrush(RGB(0, 0, 0));
+    }
+    ::SelectObject(dc, m_controlFont);
+    ::SetBkColor(dc, RGB(0, 0, 0));
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(m_controlBrush);
+}
+
+LRESULT CKDX_LumoDlg::OnDeviceChange(WPARAM event, LPARAM data) {
+    if (HandleDeviceChange(m_program, static_cast<UINT>(event), data)) {
+        // The mouse is gone: the program ends without the close sequence.
+        RemoveTrayIcon();
+        DestroyWindow();
+    }
+    return 1;
+}
+
+LRESULT CKDX_LumoDlg::OnCommand(WPARAM wParam, LPARAM) {
+    m_interaction->OnControlCommand(LOWORD(wParam), HIWORD(wParam));
+    return 0;
+}
+
+LRESULT CKDX_LumoDlg::OnDrawItem(WPARAM, LPARAM) { return Default(); }
+LRESULT CKDX_LumoDlg::OnMeasureItem(WPARAM, LPARAM) { return Default(); }
+
+}  // namespace kdx::win

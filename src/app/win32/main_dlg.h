@@ -1,0 +1,93 @@
+// The main window: a modal dialog that lives for the whole run. It owns the
+// start-up order, the close sequence, the tray icon and the window commands;
+// painting and pointer input are handed to the renderer and the interaction.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "app/win32/main_window_services.h"
+#include "framework/win32/controls.h"
+#include "framework/win32/dialog.h"
+
+namespace kdx {
+struct Program;
+}
+
+namespace kdx::win {
+
+class MainRenderer;
+class MainInteraction;
+class Win32UiPort;
+
+constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
+constexpr UINT TRAY_ICON_ID = 153;
+
+class CKDX_LumoDlg : public fw::CDialog, public MainWindowServices {
+public:
+    CKDX_LumoDlg(Program& program, Win32UiPort& ui);
+    ~CKDX_LumoDlg() override;
+
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // Enter and Escape never end the main window.
+    void OnOK() override {}
+    void OnCancel() override {}
+
+    // The close sequence: Alt releases, tray icon deleted, release report,
+    // window destroyed.
+    void OnClose();
+
+    // MainWindowServices
+    HWND Window() const override { return m_hWnd; }
+    void HideToTray() override;
+    void OpenFunctionMenu(int slot) override;
+    void DestroyFunctionMenu() override;
+    void ToggleRecording() override;
+    void StartPromptBlink() override;
+    void StartColorPreview() override;
+    HRGN RepaintRegion() const override;
+
+    void RemoveTrayIcon();
+
+private:
+    void OnPaint();
+    BOOL OnEraseBkgnd(HDC) { return TRUE; }
+    void OnMouseMove(UINT flags, POINT point);
+    void OnLButtonDown(UINT flags, POINT point);
+    void OnLButtonUp(UINT flags, POINT point);
+    LRESULT OnSysCommand(WPARAM id, LPARAM lParam);
+    LRESULT OnTrayNotify(WPARAM id, LPARAM mouseMessage);
+    void OnTrayShowWindow();
+    void OnTrayExitDriver();
+    LRESULT OnPowerBroadcast(WPARAM event, LPARAM data);
+    LRESULT OnQueryDragIcon(WPARAM, LPARAM);
+    LRESULT OnCtlColor(WPARAM dc, LPARAM control);
+    LRESULT OnDeviceChange(WPARAM event, LPARAM data);
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDrawItem(WPARAM, LPARAM item);
+    LRESULT OnMeasureItem(WPARAM, LPARAM item);
+
+    bool StartUp();
+    void AddTrayIcon();
+
+    Program& m_program;
+    Win32UiPort& m_ui;
+    HICON m_icon = nullptr;
+    HFONT m_controlFont = nullptr;
+    HBRUSH m_controlBrush = nullptr;
+    std::unique_ptr<MainRenderer> m_renderer;
+    std::unique_ptr<MainInteraction> m_interaction;
+    fw::CMenu m_contextMenu;
+    fw::CMenu m_trayMenu;
+
+    KDX_DECLARE_MESSAGE_MAP()
+};
+
+class CAboutDlg : public fw::CDialog {
+public:
+    CAboutDlg();
+};
+
+}  // namespace kdx::win

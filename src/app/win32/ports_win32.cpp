@@ -1,0 +1,82 @@
+#include "app/win32/ports_win32.h"
+
+#include <commdlg.h>
+
+#include <memory>
+
+namespace kdx::win {
+
+void Win32UiPort::MessageBox(const std::wstring& text) {
+    HWND owner = m_mainWindow.load();
+    // A message box owned by a window of another thread would attach the two
+    // input queues; the listener's boxes stand alone.
+    if (owner != nullptr && ::GetWindowThreadProcessId(owner, nullptr) != ::GetCurrentThreadId()) owner = nullptr;
+    ::MessageBoxW(owner, text.c_str(), m_caption.c_str(), MB_OK);
+}
+
+void Win32UiPort::RequestRepaint() {
+    if (HWND hwnd = m_mainWindow.load()) ::InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+std::wstring DialogFilterFromBars(const std::wstring& filter) {
+    std::wstring out = filter;
+    for (wchar_t& c : out)
+        if (c == L'|') c = L'\0';
+    out.push_back(L'\0');
+    return out;
+}
+
+namespace {
+
+std::optional<std::wstring> AskFile(HWND owner, const FileDialogRequest& request, bool save) {
+    const std::wstring filter = DialogFilterFromBars(request.filter);
+    wchar_t path[MAX_PATH] = {};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrInitialDir = request.initialFolder.empty() ? nullptr : request.initialFolder.c_str();
+    ofn.lpstrDefExt = request.defaultExtension.empty() ? nullptr : request.defaultExtension.c_str();
+    ofn.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_NOCHANGEDIR;
+    if (request.confirmOverwrite) ofn.Flags |= OFN_OVERWRITEPROMPT;
+    const BOOL ok = save ? ::GetSaveFileNameW(&ofn) : ::GetOpenFileNameW(&ofn);
+    if (!ok) return std::nullopt;
+    return std::wstring(path);
+}
+
+struct ThreadStart {
+    std::function<void()> body;
+};
+
+DWORD WINAPI ThreadEntry(LPVOID param) {
+    std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(param));
+    start->body();
+    return 0;
+}
+
+}  // namespace
+
+std::optional<std::wstring> Win32UiPort::AskOpenFile(const FileDialogRequest& request) {
+    return AskFile(m_mainWindow.load(), request, false);
+}
+
+std::optional<std::wstring> Win32UiPort::AskSaveFile(const FileDialogRequest& request) {
+    return AskFile(m_mainWindow.load(), request, true);
+}
+
+bool Win32ThreadPort::Start(std::function<void()> body, ThreadPriority priority) {
+    auto* start = new ThreadStart{std::move(body)};
+    HANDLE thread = ::CreateThread(nullptr, 0, &ThreadEntry, start, CREATE_SUSPENDED, nullptr);
+    if (thread == nullptr) {
+        delete start;
+        return false;
+    }
+    ::SetThreadPriority(thread, priority == ThreadPriority::Highest ? THREAD_PRIORITY_HIGHEST : THREAD_PRIORITY_NORMAL);
+    ::ResumeThread(thread);
+    ::CloseHandle(thread);
+    return true;
+}
+
+}  // namespace kdx::win

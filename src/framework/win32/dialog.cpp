@@ -1,0 +1,83 @@
+#include "framework/win32/dialog.h"
+
+namespace kdx::fw {
+
+INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_INITDIALOG) return FALSE;
+    // Everything after creation goes through the object's handler tables;
+    // the dialog manager's own procedure is what Default() calls.
+    auto* self = reinterpret_cast<CDialog*>(lParam);
+    self->SubclassWindow(hwnd);
+    return self->OnInitDialog();
+}
+
+bool CDialog::Create(HWND owner) {
+    m_modal = false;
+    HWND hwnd = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), owner,
+                                     &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+    return hwnd != nullptr;
+}
+
+INT_PTR CDialog::DoModal(HWND owner) {
+    m_modal = true;
+    m_endRequested = false;
+    m_result = -1;
+    const bool ownerWasEnabled = owner != nullptr && ::IsWindowEnabled(owner);
+    if (ownerWasEnabled) ::EnableWindow(owner, FALSE);
+    HWND hwnd = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), owner,
+                                     &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+    if (hwnd == nullptr) {
+        if (ownerWasEnabled) ::EnableWindow(owner, TRUE);
+        return -1;
+    }
+    if (!m_endRequested && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) == 0) ::ShowWindow(hwnd, SW_SHOWNORMAL);
+    MSG msg;
+    while (!m_endRequested && m_hWnd != nullptr) {
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            // WM_QUIT ends the loop; hand it on to whoever runs outside.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (got == -1) break;
+        CWnd* target = CWnd::FromHandle(m_hWnd);
+        if (target != nullptr && target->PreTranslateMessage(&msg)) continue;
+        if (m_hWnd != nullptr && ::IsDialogMessageW(m_hWnd, &msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    if (ownerWasEnabled) ::EnableWindow(owner, TRUE);
+    if (m_hWnd != nullptr) {
+        if (owner != nullptr && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(owner);
+        ::DestroyWindow(m_hWnd);
+    }
+    return m_result;
+}
+
+void CDialog::EndDialog(INT_PTR result) {
+    m_result = result;
+    m_endRequested = true;
+    if (!m_modal && m_hWnd != nullptr) ::DestroyWindow(m_hWnd);
+    // Wake the modal loop.
+    if (m_modal && m_hWnd != nullptr) ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
+}
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // IDOK / IDCANCEL reach OnOK / OnCancel unless a table handles them.
+    if (message == WM_COMMAND && HIWORD(wParam) == 0 && lParam == 0) {
+        const MessageMap* map = GetMessageMap();
+        bool inTable = false;
+        for (; map != nullptr && !inTable; map = map->base)
+            for (size_t i = 0; i < map->count; ++i)
+                if (map->entries[i].message == WM_COMMAND && map->entries[i].id == LOWORD(wParam)) inTable = true;
+        if (!inTable && LOWORD(wParam) == IDOK) { OnOK(); return 0; }
+        if (!inTable && LOWORD(wParam) == IDCANCEL) { OnCancel(); return 0; }
+    }
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) && lParam != 0) {
+        if (LOWORD(wParam) == IDOK) OnOK(); else OnCancel();
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+}  // namespace kdx::fw

@@ -1,0 +1,35 @@
+// Dialogs from templates. DoModal runs the framework's own modal loop so that
+// PreTranslateMessage of the dialog sees every message first.
+#pragma once
+
+#include "framework/win32/wnd.h"
+
+namespace kdx::fw {
+
+class CDialog : public CWnd {
+public:
+    explicit CDialog(UINT templateId) : m_templateId(templateId) {}
+
+    // Modal: disables the owner, runs until EndDialog; returns the code given
+    // to EndDialog, or -1 when the dialog could not be created.
+    INT_PTR DoModal(HWND owner = nullptr);
+    // Modeless.
+    bool Create(HWND owner);
+    void EndDialog(INT_PTR result);
+
+    virtual BOOL OnInitDialog() { return TRUE; }
+    virtual void OnOK() { EndDialog(IDOK); }
+    virtual void OnCancel() { EndDialog(IDCANCEL); }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    UINT m_templateId;
+    bool m_modal = false;
+    bool m_endRequested = false;
+    INT_PTR m_result = -1;
+};
+
+}  // namespace kdx::fw

@@ -1,0 +1,174 @@
+#!/bin/bash
+# Shared helpers of the end-to-end scripts: the real KDX_Lumo.exe under Wine
+# and Xvfb, driven through the simulated mouse's control port and xdotool.
+#
+# A script sources this file, then typically:
+#   e2e_begin "name"             # fresh copy of the program folder in $E2E_DIR
+#   e2e_start_program            # starts it with the simulated mouse, waits for the window
+#   ctl reports                  # one control-port command; prints the reply without "."
+#   e2e_click_area main 3        # clicks BUTTONPOS 3 of skin_main_en.ini (centre)
+#   e2e_check "what" test-expr   # counts a pass or a failure
+#   e2e_stop_program
+#   e2e_end                      # prints "N passed, M failed"; exit status 1 on failures
+#
+# Environment: KDX_PROGRAM_DIR (the laid-out program folder, default out/KDX_Lumo),
+# WINEPREFIX (default $HOME/.kdx-wine), DISPLAY (Xvfb is started when unset).
+
+set -u
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+: "${KDX_PROGRAM_DIR:=$E2E_ROOT/out/KDX_Lumo}"
+: "${WINEPREFIX:=$HOME/.kdx-wine}"
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+E2E_PASSED=0
+E2E_FAILED=0
+E2E_PORT=""
+E2E_PID=""
+E2E_WID=""
+
+e2e_log() { echo "[e2e:${E2E_NAME:-?}] $*"; }
+
+e2e_ensure_display() {
+    if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+        local n
+        for n in 91 92 93 94 95 96 97 98; do
+            if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then break; fi
+        done
+        Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        E2E_XVFB_PID=$!
+        export DISPLAY=:$n
+        for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    fi
+}
+
+e2e_begin() {
+    E2E_NAME=$1
+    e2e_ensure_display
+    E2E_DIR=$(mktemp -d /tmp/kdx-e2e-XXXXXX)
+    cp -r "$KDX_PROGRAM_DIR"/. "$E2E_DIR"/
+    E2E_LOG="$E2E_DIR/mouse.log"
+}
+
+e2e_free_port() {
+    local p
+    for p in $(seq 47200 47300); do
+        if ! (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null; then echo $p; return; fi
+    done
+}
+
+# Starts the program with the simulated mouse; waits for its window and port.
+# Extra arguments are environment assignments (VAR=value).
+e2e_start_program() {
+    E2E_PORT=$(e2e_free_port)
+    (cd "$E2E_DIR" && env "$@" KORVIX3_SIMULATED_MOUSE=$E2E_PORT KORVIX3_SIMULATED_MOUSE_LOG="$E2E_LOG" \
+        wine KDX_Lumo.exe >"$E2E_DIR/wine.out" 2>&1) &
+    E2E_PID=$!
+    local i
+    for i in $(seq 200); do
+        E2E_WID=$(xdotool search --name '^KORVIX3$' 2>/dev/null | head -1)
+        if [ -n "$E2E_WID" ] && (exec 3<>/dev/tcp/127.0.0.1/$E2E_PORT) 2>/dev/null; then
+            sleep 0.5
+            return 0
+        fi
+        sleep 0.1
+    done
+    e2e_log "program did not come up"
+    return 1
+}
+
+# True while the program's process is alive.
+e2e_program_running() { [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; }
+
+# Waits up to $1 seconds for the program to end.
+e2e_wait_exit() {
+    local i
+    for i in $(seq $(( ${1:-10} * 10 ))); do
+        e2e_program_running || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+e2e_stop_program() {
+    if e2e_program_running; then
+        wineserver -k >/dev/null 2>&1
+        wait "$E2E_PID" 2>/dev/null
+    fi
+    E2E_PID=""
+}
+
+# One control-port command; prints the reply lines (without the final ".").
+ctl() {
+    local line
+    exec 7<>/dev/tcp/127.0.0.1/$E2E_PORT || return 1
+    printf '%s\n' "$*" >&7
+    while IFS= read -r -t 10 line <&7; do
+        line=${line%$'\r'}
+        [ "$line" = "." ] && break
+        printf '%s\n' "$line"
+    done
+    exec 7<&- 7>&-
+}
+
+# Window position on the screen: "X Y".
+e2e_window_origin() {
+    xdotool getwindowgeometry --shell "$E2E_WID" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}'
+}
+
+# A BUTTONPOS entry of a skin file: "x y width height". Page: main, color,
+# advance or warning (LBWarning).
+e2e_area() {
+    local file
+    case $1 in
+        main) file=skin_main_en.ini ;; color) file=skin_color_en.ini ;;
+        advance|advanced) file=skin_advance_en.ini ;; warning) file=LBWarning_en.ini ;;
+    esac
+    iconv -f UTF-16 -t UTF-8 "$E2E_DIR/skins/$file" 2>/dev/null >/tmp/.e2e_ini.$$ || cp "$E2E_DIR/skins/$file" /tmp/.e2e_ini.$$
+    tr -d '\r' </tmp/.e2e_ini.$$ | awk -v key="$2" '
+        /^\[/ { insec = ($0 == "[BUTTONPOS]") ; next }
+        insec { split($0, kv, "="); gsub(/ /, "", kv[1]); if (kv[1] == key) { split(kv[2], f, ","); print f[2]+0, f[3]+0, f[4]+0, f[5]+0; exit } }'
+    rm -f /tmp/.e2e_ini.$$
+}
+
+# Moves the pointer to the centre of an area (page, index) and clicks it.
+e2e_click_area() {
+    local geo ox oy
+    read -r ox oy < <(e2e_window_origin)
+    read -r ax ay aw ah < <(e2e_area "$1" "$2")
+    e2e_click_at $((ox + ax + aw / 2)) $((oy + ay + ah / 2))
+}
+
+# Screen coordinates.
+e2e_click_at() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.15
+    xdotool mousemove "$(( $1 + 1 ))" "$2"
+    sleep 0.15
+    xdotool click 1
+    sleep 0.4
+}
+
+e2e_screenshot() { import -window root "$1"; }
+
+# Colour of a screen pixel in a screenshot: "R G B".
+e2e_pixel() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+e2e_check() {
+    local what=$1
+    shift
+    if "$@"; then
+        E2E_PASSED=$((E2E_PASSED + 1))
+        e2e_log "ok   $what"
+    else
+        E2E_FAILED=$((E2E_FAILED + 1))
+        e2e_log "FAIL $what"
+    fi
+}
+
+e2e_end() {
+    e2e_stop_program
+    [ -n "${E2E_XVFB_PID:-}" ] && kill "$E2E_XVFB_PID" 2>/dev/null
+    echo "$E2E_NAME: $E2E_PASSED passed, $E2E_FAILED failed"
+    [ "$E2E_FAILED" -eq 0 ]
+}
