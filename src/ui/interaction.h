@@ -1,0 +1,112 @@
+// What the pointer does on the main window: which area it is over, and what a
+// press or a release there changes and asks for. The decisions edit the model
+// themselves and return the rest as a list of steps, in order; CarryOut runs
+// those steps through the store, the push and the window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "ui/skin/skin_tables.h"
+
+namespace kdx {
+
+struct Program;
+struct ProfileSettings;
+class MacroPageView;
+
+struct Point {
+    int32_t x = 0, y = 0;
+};
+
+// Last entries that can be under the pointer.
+constexpr int MAIN_HOVER_LAST_MAIN_PAGE = 64;
+constexpr int MAIN_HOVER_LAST_STRIP = 16;
+constexpr int COLOR_HOVER_LAST = 3;
+constexpr int ADVANCED_HOVER_LAST = 6;
+
+// First entry (0..lastIndex) whose rectangle holds the point, or HOVER_NONE.
+// lastIndex is capped at the table's end.
+int32_t HitTest(const SkinButton* table, int tableSize, int lastIndex, Point point);
+template <size_t N>
+int32_t HitTest(const std::array<SkinButton, N>& table, int lastIndex, Point point) {
+    return HitTest(table.data(), static_cast<int>(N), lastIndex, point);
+}
+
+enum class Step : uint8_t {
+    RepaintWindow,        // the whole window, erase set
+    RepaintRegion,        // the window less the advanced page's controls
+    PaintNow,             // UpdateWindow
+    MoveWindow,           // drag from the press point (point)
+    Minimise,             // SC_MINIMIZE with the release point (point)
+    HideToTray,
+    OpenFunctionMenu,     // slot = main area 17..24 (value)
+    DestroyFunctionMenu,
+    SaveProfile,          // current profile into config.ini
+    ImportProfile,
+    ExportProfile,
+    LoadProfile,          // profile number (value) from config.ini
+    DiscardEdits,         // SaveDpiLevel(6) then LoadProfile(6): back to the last push
+    ApplyConfiguration,
+    RestoreFactoryDefaults,
+    StartPromptBlink,     // blinkThreadRunning already set
+    StartColorPreview,    // previewRunning already set
+    CreateMacroControls,
+    DestroyMacroControls,
+    RefillMacroList,
+    ImportMacros,
+    ExportMacros,
+    AddMacro,
+    DeleteMacro,
+    ToggleRecording,
+    ApplyRepeatCount,
+    SwitchRepeatMode,
+};
+
+struct Action {
+    Step step;
+    int32_t value = 0;
+    Point point{};
+};
+bool operator==(const Action& a, const Action& b);
+using Actions = std::vector<Action>;
+
+// Pointer tracking: the three hover indices and the repaints they need.
+Actions DecideMove(Program& program, Point point);
+// Press of the left button, on the hover indices of the last move.
+Actions DecidePress(Program& program, Point point);
+// Release of the left button; acts on the strip area under the pointer now.
+Actions DecideRelease(Program& program, Point point);
+
+// The enable switch of a DPI level: disabling the active level moves the
+// active level upward (3 wraps to 0) to the next enabled one; the last enabled
+// level cannot be switched off.
+void ToggleDpiLevel(ProfileSettings& settings, int level);
+
+// What the window does for the steps that are its own.
+class MainWindowView {
+public:
+    virtual ~MainWindowView() = default;
+    virtual void RepaintWindow() = 0;
+    virtual void RepaintRegion() = 0;
+    virtual void PaintNow() = 0;
+    virtual void MoveWindow(Point pressPoint) = 0;
+    virtual void Minimise(Point releasePoint) = 0;
+    virtual void HideToTray() = 0;
+    virtual void OpenFunctionMenu(int slot) = 0;
+    virtual void DestroyFunctionMenu() = 0;
+    virtual void ToggleRecording() = 0;
+    virtual void StartPromptBlink() = 0;
+    virtual void StartColorPreview() = 0;
+    virtual void CreateMacroControls() = 0;
+    virtual void DestroyMacroControls() = 0;
+    // The advanced page's controls; only asked for while they exist.
+    virtual MacroPageView& MacroPage() = 0;
+};
+
+// Runs the steps in order. Store, push and macro operations are called on
+// the program; a refused save is told to the user once, outside the lock.
+void CarryOut(Program& program, MainWindowView& window, const Actions& actions);
+
+}  // namespace kdx
