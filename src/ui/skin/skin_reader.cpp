@@ -1,0 +1,107 @@
+#include "ui/skin/skin_reader.h"
+
+#include <algorithm>
+
+#include "app/program.h"
+#include "config/decimal.h"
+
+namespace kdx {
+
+SkinEntry SplitSkinValue(const std::wstring& value, bool* tooManyCommas) {
+    SkinEntry entry;
+    const size_t commas = static_cast<size_t>(std::count(value.begin(), value.end(), L','));
+    if (tooManyCommas != nullptr) *tooManyCommas = commas > SKIN_FIELD_COUNT - 1;
+    size_t start = 0;
+    for (int field = 0; field < SKIN_FIELD_COUNT - 1; ++field) {
+        const size_t comma = value.find(L',', start);
+        if (comma == std::wstring::npos) {
+            entry.fields[field] = value.substr(start);
+            return entry;
+        }
+        entry.fields[field] = value.substr(start, comma - start);
+        start = comma + 1;
+    }
+    entry.fields[SKIN_FIELD_COUNT - 1] = value.substr(start);
+    return entry;
+}
+
+std::optional<SkinEntry> ReadSkinEntry(Program& program, const std::wstring& file, const std::wstring& section,
+                                       int index) {
+    ProfileFilePort& files = *program.ports.files;
+    if (!files.Exists(file)) {
+        program.ports.ui->MessageBox(TEXT_FILE_MISSING);
+        return std::nullopt;
+    }
+    const std::wstring value = files.Read(file, section, std::to_wstring(index), SKIN_VALUE_BUFFER);
+    bool tooManyCommas = false;
+    SkinEntry entry = SplitSkinValue(value, &tooManyCommas);
+    if (tooManyCommas) program.ports.ui->MessageBox(TEXT_SKIN_VALUE_BAD);
+    return entry;
+}
+
+SkinButton SkinButtonFrom(const SkinEntry& entry) {
+    SkinButton button;
+    button.x = ReadDecimalPrefix(entry.fields[1]);
+    button.y = ReadDecimalPrefix(entry.fields[2]);
+    button.width = ReadDecimalPrefix(entry.fields[3]);
+    button.height = ReadDecimalPrefix(entry.fields[4]);
+    button.caption = entry.fields[5];
+    return button;
+}
+
+Rect RectFrom(const SkinEntry& entry) {
+    const SkinButton b = SkinButtonFrom(entry);
+    // Unsigned sums: a hand-edited file with huge numbers must not overflow
+    // into undefined behaviour; the wrap matches what the platform computes.
+    const auto sum = [](int32_t a, int32_t c) {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(c));
+    };
+    return Rect{b.x, b.y, sum(b.x, b.width), sum(b.y, b.height)};
+}
+
+namespace {
+
+template <size_t N>
+bool ReadButtons(Program& program, const std::wstring& file, std::array<SkinButton, N>& table) {
+    for (size_t i = 0; i < N; ++i) {
+        const std::optional<SkinEntry> entry = ReadSkinEntry(program, file, L"BUTTONPOS", static_cast<int>(i));
+        if (!entry) return false;
+        table[i] = SkinButtonFrom(*entry);
+    }
+    return true;
+}
+
+bool ReadRect(Program& program, const std::wstring& file, const std::wstring& section, int index, Rect& rect) {
+    const std::optional<SkinEntry> entry = ReadSkinEntry(program, file, section, index);
+    if (!entry) return false;
+    rect = RectFrom(*entry);
+    return true;
+}
+
+}  // namespace
+
+bool LoadSkinTables(Program& program) {
+    SkinTables& skin = program.skin;
+    const std::wstring dir = program.paths.skinsDir + L"\\";
+
+    const std::wstring mainFile = dir + SKIN_MAIN_FILE;
+    if (!ReadButtons(program, mainFile, skin.mainButtons)) return false;
+    for (int code = 1; code < FUNCTION_LABEL_COUNT; ++code) {
+        const std::optional<SkinEntry> entry = ReadSkinEntry(program, mainFile, L"FUN_STRING", code);
+        if (!entry) return false;
+        skin.functionNames[code] = entry->fields[0];
+    }
+
+    if (!ReadButtons(program, dir + SKIN_COLOR_FILE, skin.colorButtons)) return false;
+
+    const std::wstring advancedFile = dir + SKIN_ADVANCED_FILE;
+    if (!ReadButtons(program, advancedFile, skin.advancedButtons)) return false;
+    if (!ReadRect(program, advancedFile, L"EDIT", 3, skin.countEditRect)) return false;
+    if (!ReadRect(program, advancedFile, L"EDIT", 4, skin.nameEditRect)) return false;
+    if (!ReadRect(program, advancedFile, L"MACRODISPLAY", 1, skin.macroListRect)) return false;
+    if (!ReadRect(program, advancedFile, L"MACRODISPLAY", 2, skin.eventListRect)) return false;
+
+    return ReadButtons(program, dir + SKIN_WARNING_FILE, skin.warningButtons);
+}
+
+}  // namespace kdx

@@ -1,0 +1,52 @@
+// Reading the skin description files: one value split into seven fields, and
+// the layout tables filled from them at start-up.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "ui/skin/skin_tables.h"
+
+namespace kdx {
+
+struct Program;
+
+constexpr int SKIN_FIELD_COUNT = 7;
+// The profile reader's buffer: values are cut to 259 characters.
+constexpr size_t SKIN_VALUE_BUFFER = 260;
+
+struct SkinEntry {
+    std::array<std::wstring, SKIN_FIELD_COUNT> fields;
+};
+
+// Splits a value at its commas: fields 0..5 are the first six parts, field 6
+// is everything after the sixth comma (further commas included). Blanks stay
+// in the fields. `tooManyCommas` tells whether the value had more than six.
+SkinEntry SplitSkinValue(const std::wstring& value, bool* tooManyCommas = nullptr);
+
+// Reads key `index` of `section`. A missing file shows TEXT_FILE_MISSING and
+// gives nothing: the caller then runs the close sequence and stops start-up.
+// A value with more than six commas shows TEXT_SKIN_VALUE_BAD and is used as
+// split. A missing section or key gives seven empty fields.
+std::optional<SkinEntry> ReadSkinEntry(Program& program, const std::wstring& file, const std::wstring& section,
+                                       int index);
+
+// Fields 1..4 as x, y, width, height; field 5 the caption.
+SkinButton SkinButtonFrom(const SkinEntry& entry);
+// Fields 1..4 as x, y, width, height, turned into left, top, right, bottom.
+Rect RectFrom(const SkinEntry& entry);
+
+// File names in the skins folder.
+inline const std::wstring SKIN_MAIN_FILE = L"skin_main_en.ini";
+inline const std::wstring SKIN_COLOR_FILE = L"skin_color_en.ini";
+inline const std::wstring SKIN_ADVANCED_FILE = L"skin_advance_en.ini";
+inline const std::wstring SKIN_WARNING_FILE = L"LBWarning_en.ini";
+
+// Fills program.skin from the four description files in start-up order (main
+// areas and function names, lighting areas, advanced areas and the four
+// control rectangles, warning dialog areas). False as soon as a file is
+// missing; its message has been shown and nothing after it was read.
+bool LoadSkinTables(Program& program);
+
+}  // namespace kdx

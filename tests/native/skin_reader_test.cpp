@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "fakes/fake_ui.h"
+#include "fakes/memory_profile_file.h"
+#include "ui/skin/skin_reader.h"
+
+namespace kdx {
+namespace {
+
+struct SplitCase {
+    const char* name;
+    std::wstring value;
+    bool tooManyCommas;
+    SkinButton button;  // fields 1..5 read as a BUTTONPOS entry
+    std::wstring field0, field6;
+};
+
+class SkinValueSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SkinValueSplit, GivesFieldsAndButton) {
+    const SplitCase& c = GetParam();
+    bool tooMany = !c.tooManyCommas;
+    const SkinEntry entry = SplitSkinValue(c.value, &tooMany);
+    EXPECT_EQ(tooMany, c.tooManyCommas);
+    EXPECT_EQ(entry.fields[0], c.field0);
+    EXPECT_EQ(entry.fields[6], c.field6);
+    const SkinButton b = SkinButtonFrom(entry);
+    EXPECT_EQ(b.x, c.button.x);
+    EXPECT_EQ(b.y, c.button.y);
+    EXPECT_EQ(b.width, c.button.width);
+    EXPECT_EQ(b.height, c.button.height);
+    EXPECT_EQ(b.caption, c.button.caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SkinValueSplit,
+    ::testing::Values(
+        SplitCase{"SevenFields", L"a,10,20,30,40,Start,z", false, {10, 20, 30, 40, L"Start"}, L"a", L"z"},
+        SplitCase{"SevenCommasKeepRestInField6", L"a,1,2,3,4,Cap,x,y", true, {1, 2, 3, 4, L"Cap"}, L"a", L"x,y"},
+        SplitCase{"FourCommasLeaveCaptionEmpty", L"a,10,20,30,40", false, {10, 20, 30, 40, L""}, L"a", L""},
+        SplitCase{"NoCommaIsWholeValue", L"Left Click", false, {0, 0, 0, 0, L""}, L"Left Click", L""},
+        SplitCase{"OneCommaNameIsFirstPart", L"Copy,extra", false, {0, 0, 0, 0, L""}, L"Copy", L""},
+        SplitCase{"Empty", L"", false, {0, 0, 0, 0, L""}, L"", L""},
+        // Blanks stay in the fields: they reach the caption untouched, and
+        // the number reader skips leading ones only.
+        SplitCase{"NumbersByPrefixRule", L" a , 12,12px,x12,-3, Cap ,", false, {12, 12, 0, -3, L" Cap "}, L" a ",
+                  L""},
+        SplitCase{"EmptyFieldsBetweenCommas", L",,,,,,", false, {0, 0, 0, 0, L""}, L"", L""}),
+    [](const ::testing::TestParamInfo<SplitCase>& p) { return std::string(p.param.name); });
+
+TEST(SkinRect, FromXYWidthHeight) {
+    const Rect r = RectFrom(SplitSkinValue(L"e,100,50,80,20,,"));
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right, 180);
+    EXPECT_EQ(r.bottom, 70);
+}
+
+class SkinReading : public ::testing::Test {
+protected:
+    SkinReading() {
+        program.ports.files = &files;
+        program.ports.ui = &ui;
+        program.paths.skinsDir = L"C:\\app\\skins";
+    }
+    std::wstring Path(const std::wstring& name) { return program.paths.skinsDir + L"\\" + name; }
+
+    // A complete skin folder whose every area is distinguishable by its index.
+    void WriteFullSkin() {
+        for (int i = 0; i < MAIN_BUTTON_COUNT; ++i)
+            files.SetRaw(Path(SKIN_MAIN_FILE), L"BUTTONPOS", std::to_wstring(i),
+                         L"b," + std::to_wstring(i) + L",1,2,3,M" + std::to_wstring(i) + L",");
+        for (int c = 1; c < FUNCTION_LABEL_COUNT; ++c)
+            files.SetRaw(Path(SKIN_MAIN_FILE), L"FUN_STRING", std::to_wstring(c), L"F" + std::to_wstring(c));
+        for (int i = 0; i < COLOR_BUTTON_COUNT; ++i)
+            files.SetRaw(Path(SKIN_COLOR_FILE), L"BUTTONPOS", std::to_wstring(i),
+                         L"b," + std::to_wstring(i) + L",5,6,7,C" + std::to_wstring(i) + L",");
+        for (int i = 0; i < ADVANCED_BUTTON_COUNT; ++i)
+            files.SetRaw(Path(SKIN_ADVANCED_FILE), L"BUTTONPOS", std::to_wstring(i),
+                         L"b," + std::to_wstring(i) + L",8,9,10,A" + std::to_wstring(i) + L",");
+        files.SetRaw(Path(SKIN_ADVANCED_FILE), L"EDIT", L"3", L"e,10,20,30,40,,");
+        files.SetRaw(Path(SKIN_ADVANCED_FILE), L"EDIT", L"4", L"e,11,21,31,41,,");
+        files.SetRaw(Path(SKIN_ADVANCED_FILE), L"MACRODISPLAY", L"1", L"l,12,22,32,42,,");
+        files.SetRaw(Path(SKIN_ADVANCED_FILE), L"MACRODISPLAY", L"2", L"l,13,23,33,43,,");
+        for (int i = 0; i < WARNING_BUTTON_COUNT; ++i)
+            files.SetRaw(Path(SKIN_WARNING_FILE), L"BUTTONPOS", std::to_wstring(i),
+                         L"b," + std::to_wstring(i) + L",1,1,1,W" + std::to_wstring(i) + L",");
+    }
+
+    fakes::MemoryProfileFile files;
+    test::FakeUi ui;
+    Program program;
+};
+
+TEST_F(SkinReading, MissingFileShowsMessageAndGivesNothing) {
+    EXPECT_FALSE(ReadSkinEntry(program, Path(SKIN_MAIN_FILE), L"BUTTONPOS", 0).has_value());
+    EXPECT_EQ(ui.Messages(), std::vector<std::wstring>{TEXT_FILE_MISSING});
+}
+
+TEST_F(SkinReading, MissingKeyOrSectionIsEmptyWithoutMessage) {
+    files.SetRaw(Path(SKIN_MAIN_FILE), L"BUTTONPOS", L"1", L"a,1,2,3,4,x,");
+    for (const auto& [section, key] : {std::pair<std::wstring, int>{L"BUTTONPOS", 2}, {L"NOSUCH", 1}}) {
+        const std::optional<SkinEntry> entry = ReadSkinEntry(program, Path(SKIN_MAIN_FILE), section, key);
+        ASSERT_TRUE(entry.has_value());
+        for (const std::wstring& field : entry->fields) EXPECT_TRUE(field.empty());
+    }
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(SkinReading, TooManyCommasWarnsOnceAndUsesTheSplit) {
+    files.SetRaw(Path(SKIN_MAIN_FILE), L"BUTTONPOS", L"7", L"a,1,2,3,4,Cap,x,y");
+    const std::optional<SkinEntry> entry = ReadSkinEntry(program, Path(SKIN_MAIN_FILE), L"BUTTONPOS", 7);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(SkinButtonFrom(*entry).caption, L"Cap");
+    EXPECT_EQ(entry->fields[6], L"x,y");
+    EXPECT_EQ(ui.Messages(), std::vector<std::wstring>{TEXT_SKIN_VALUE_BAD});
+}
+
+TEST_F(SkinReading, ValueIsCutAt259Characters) {
+    const std::wstring caption(300, L'c');
+    files.SetRaw(Path(SKIN_MAIN_FILE), L"BUTTONPOS", L"0", L"a,1,2,3,4," + caption);
+    const std::optional<SkinEntry> entry = ReadSkinEntry(program, Path(SKIN_MAIN_FILE), L"BUTTONPOS", 0);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->fields[5].size(), 259u - 10u);
+}
+
+TEST_F(SkinReading, LoadFillsEveryTable) {
+    WriteFullSkin();
+    ASSERT_TRUE(LoadSkinTables(program));
+    EXPECT_TRUE(ui.Messages().empty());
+    const SkinTables& skin = program.skin;
+    EXPECT_EQ(skin.mainButtons[79].x, 79);
+    EXPECT_EQ(skin.mainButtons[79].caption, L"M79");
+    EXPECT_EQ(skin.mainButtons[79].height, 3);
+    EXPECT_EQ(skin.functionNames[0], L"");
+    EXPECT_EQ(skin.functionNames[1], L"F1");
+    EXPECT_EQ(skin.functionNames[54], L"F54");
+    EXPECT_EQ(skin.colorButtons[11].caption, L"C11");
+    EXPECT_EQ(skin.advancedButtons[13].caption, L"A13");
+    EXPECT_EQ(skin.warningButtons[2].caption, L"W2");
+    const std::vector<std::pair<Rect, Rect>> rects = {
+        {skin.countEditRect, {10, 20, 40, 60}},
+        {skin.nameEditRect, {11, 21, 42, 62}},
+        {skin.macroListRect, {12, 22, 44, 64}},
+        {skin.eventListRect, {13, 23, 46, 66}},
+    };
+    for (const auto& [got, want] : rects) {
+        EXPECT_EQ(got.left, want.left);
+        EXPECT_EQ(got.top, want.top);
+        EXPECT_EQ(got.right, want.right);
+        EXPECT_EQ(got.bottom, want.bottom);
+    }
+}
+
+TEST_F(SkinReading, LoadStopsAtFirstMissingFileWithOneMessage) {
+    WriteFullSkin();
+    files.Remove(Path(SKIN_COLOR_FILE));
+    EXPECT_FALSE(LoadSkinTables(program));
+    EXPECT_EQ(ui.Messages(), std::vector<std::wstring>{TEXT_FILE_MISSING});
+    EXPECT_EQ(program.skin.functionNames[54], L"F54");  // read before the missing file
+    EXPECT_EQ(program.skin.advancedButtons[13].caption, L"");  // never reached
+    EXPECT_EQ(program.skin.warningButtons[2].caption, L"");
+}
+
+TEST_F(SkinReading, LoadWithoutMainFileStopsAtOnce) {
+    WriteFullSkin();
+    files.Remove(Path(SKIN_MAIN_FILE));
+    EXPECT_FALSE(LoadSkinTables(program));
+    EXPECT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(program.skin.colorButtons[0].caption, L"");
+}
+
+}  // namespace
+}  // namespace kdx
