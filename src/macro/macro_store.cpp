@@ -1,13 +1,93 @@
-// Placeholder bodies; the macro store replaces them.
 #include "macro/macro_store.h"
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
 #include "app/program.h"
+#include "config/config_store.h"
+#include "config/decimal.h"
+#include "macro/macro_digits.h"
 
 namespace kdx {
+namespace {
 
-void LoadMacros(Program&, const std::wstring&) {}
-bool SaveMacros(Program&, const std::wstring&) { return true; }
-void ImportMacros(Program&) {}
-void ExportMacros(Program&) {}
+const std::wstring MACRO_SECTION = L"Macros";
+const std::wstring MACRO_COUNT_KEY = L"macroNum";
+const std::wstring MACRO_FILE_FILTER = L"All Files(*.dat)|*.dat||";
+const std::wstring MACRO_FILE_EXTENSION = L"dat";
+// The count is read from its first two characters, a record in full (the
+// buffer holds the terminating zero too).
+constexpr size_t MACRO_COUNT_CHARS = 2;
+constexpr size_t MACRO_RECORD_BUFFER = MACRO_RECORD_DIGITS + 1;
+
+}  // namespace
+
+void LoadMacros(Program& program, const std::wstring& file) {
+    ProfileFilePort& files = *program.ports.files;
+    // The message comes first and the reads still happen: they find nothing,
+    // so the table ends up empty.
+    if (!files.Exists(file) && program.ports.ui) program.ports.ui->MessageBox(TEXT_FILE_MISSING);
+
+    // Only a hand-edited file can hold more than the table's 12 macros; its
+    // first 12 records are kept and the rest ignored.
+    const int count =
+        std::clamp<int>(ReadIniNumber(files, file, MACRO_SECTION, MACRO_COUNT_KEY, MACRO_COUNT_CHARS), 0, MAX_MACROS);
+
+    // Decode outside the lock so that the listener never waits on file reads.
+    auto records = std::make_unique<std::array<MacroRecord, MAX_MACROS>>();
+    for (int i = 0; i < count; ++i) {
+        const std::wstring value = files.Read(file, MACRO_SECTION, std::to_wstring(i), MACRO_RECORD_BUFFER);
+        (*records)[i] = DecodeMacroBytes(DecodeMacroDigits(value));
+    }
+
+    std::lock_guard<std::recursive_mutex> guard(program.lock);
+    MacroTable& table = program.macros;
+    std::copy(records->begin(), records->begin() + count, table.macros.begin());
+    table.macroCount = static_cast<int16_t>(count);
+    table.currentMacro = count >= 1 ? static_cast<int32_t>(count - 1) : 0;
+}
+
+bool SaveMacros(Program& program, const std::wstring& file) {
+    std::vector<MacroRecord> records;
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        const int count = std::clamp<int>(program.macros.macroCount, 0, MAX_MACROS);
+        records.assign(program.macros.macros.begin(), program.macros.macros.begin() + count);
+    }
+    ProfileFilePort& files = *program.ports.files;
+    bool written = files.Write(file, MACRO_SECTION, MACRO_COUNT_KEY, std::to_wstring(records.size()));
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::wstring value = EncodeMacroDigits(EncodeMacroBytes(records[i]));
+        written = files.Write(file, MACRO_SECTION, std::to_wstring(i), value) && written;
+    }
+    return written;
+}
+
+void ImportMacros(Program& program) {
+    UiPort* ui = program.ports.ui;
+    if (ui == nullptr) return;
+    FileDialogRequest request;
+    request.filter = MACRO_FILE_FILTER;
+    request.initialFolder = program.paths.appDir;
+    const std::optional<std::wstring> chosen = ui->AskOpenFile(request);
+    if (!chosen) return;
+    LoadMacros(program, *chosen);
+    if (program.hooks.refillMacroList) program.hooks.refillMacroList();
+    ui->RequestRepaint();
+}
+
+void ExportMacros(Program& program) {
+    UiPort* ui = program.ports.ui;
+    if (ui == nullptr) return;
+    FileDialogRequest request;
+    request.filter = MACRO_FILE_FILTER;
+    request.defaultExtension = MACRO_FILE_EXTENSION;
+    request.initialFolder = program.paths.appDir;
+    request.confirmOverwrite = true;
+    const std::optional<std::wstring> chosen = ui->AskSaveFile(request);
+    if (!chosen) return;
+    if (!SaveMacros(program, *chosen)) NotifySaveFailed(program);
+}
 
 }  // namespace kdx

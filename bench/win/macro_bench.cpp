@@ -1,0 +1,65 @@
+// Load and save of a full macro table (12 macros of 255 events) through the
+// Windows profile API.
+#include <windows.h>
+
+#include <random>
+
+#include "app/program.h"
+#include "bench_registry.h"
+#include "config/win32/profile_file_win32.h"
+#include "macro/macro_store.h"
+
+namespace kdx {
+namespace {
+
+class QuietUi : public UiPort {
+public:
+    void MessageBox(const std::wstring&) override {}
+    void RequestRepaint() override {}
+    std::optional<std::wstring> AskOpenFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::wstring> AskSaveFile(const FileDialogRequest&) override { return std::nullopt; }
+};
+
+std::wstring BenchFile() {
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + L"kdx_macro_bench.dat";
+}
+
+void MacroTableBench() {
+    win::Win32ProfileFile files;
+    QuietUi ui;
+    Program program;
+    program.ports.files = &files;
+    program.ports.ui = &ui;
+    const std::wstring path = BenchFile();
+    DeleteFileW(path.c_str());
+
+    std::mt19937 random(7);
+    program.macros.macroCount = MAX_MACROS;
+    for (int i = 0; i < MAX_MACROS; ++i) {
+        MacroRecord& r = program.macros.macros[i];
+        r.SetName(L"macro " + std::to_wstring(i));
+        r.repeatMode = 1;
+        r.repeatCount = static_cast<uint16_t>(i + 1);
+        r.eventCount = MAX_MACRO_EVENTS;
+        for (MacroEvent& e : r.events)
+            e = {static_cast<uint8_t>(random()), static_cast<uint8_t>(1 + random() % 2),
+                 static_cast<uint16_t>(random())};
+    }
+
+    int round = 0;
+    bench::TimePerOp("macro: save full table (12 x 255 events)", 50, [&] {
+        // A changed value each time, so every save really rewrites the file.
+        program.macros.macros[0].events[0].delayMs = static_cast<uint16_t>(++round);
+        SaveMacros(program, path);
+    });
+    bench::TimePerOp("macro: load full table (12 x 255 events)", 50, [&] { LoadMacros(program, path); });
+    if (program.macros.macroCount != MAX_MACROS) std::printf("macro: load read %d macros\n", program.macros.macroCount);
+    DeleteFileW(path.c_str());
+}
+
+const bench::Registrar kRegistrar("macro", MacroTableBench);
+
+}  // namespace
+}  // namespace kdx
