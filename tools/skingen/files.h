@@ -1,0 +1,45 @@
+// Encoders for the files of the program-data folder. Every output depends only
+// on its input: no dates, no random numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+#include "raster.h"
+
+namespace skingen {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes EncodeJpeg(const Canvas& c, int quality);
+// 24-bit uncompressed, bottom-up rows padded to four bytes.
+Bytes EncodeBmp24(const Canvas& c);
+// Icon file with one 32-bit image per size; rgba[i] is sizes[i] x sizes[i].
+Bytes EncodeIco(const std::vector<int>& sizes, const std::vector<std::vector<uint8_t>>& rgba);
+
+// Initialisation-file text, ASCII with CR LF line ends.
+class IniText {
+public:
+    void Section(const std::string& name);
+    void Key(const std::string& key, const std::string& value);
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// The skin description files, keyed by file name.
+std::vector<std::pair<std::string, std::string>> SkinDescriptions(const Layout& layout);
+std::string ConfigIni(const Factory& factory);
+// A macro file: section "Macros", "macroNum" and one 3192-digit record per macro.
+std::string MacroFile(const Factory& factory);
+
+// Throws std::runtime_error when an entry the program reads is missing or a
+// value could not be read back as written.
+void CheckComplete(const Layout& layout, const Factory& factory);
+
+void WriteFile(const std::string& path, const Bytes& bytes);
+
+}  // namespace skingen

@@ -1,0 +1,54 @@
+// Pictures of the skin, drawn from the layout: three complete renderings of
+// every page (normal, hover, pressed), the masks, the slider knob, the menus,
+// the warning dialog and the program icon.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+#include "raster.h"
+
+namespace skingen {
+
+enum class Look { Normal, Over, Down };
+enum class Page { Main, Advanced, Lighting };
+
+// How the lighting page's preview area shows: a level colour 0..3 (blue,
+// pink, red, purple) or dark.
+struct Preview {
+    int colour = 1;
+    bool dark = false;
+};
+
+class SkinPainter {
+public:
+    explicit SkinPainter(const Layout& layout);
+
+    Canvas PageImage(Page page, Look look, Preview preview = {}) const;
+    // Black window, white holes; no grey edge pixels, so that compression
+    // noise can never move a pixel across the window/hole threshold.
+    Canvas Mask(const std::string& window) const;
+    // The knob, drawn so that the program's copy at (stop.x + 7, stop.y) puts
+    // it on the stop's centre over an unchanged rail.
+    Canvas SliderKnob() const;
+    Canvas Menu(const MenuSpec& menu, Look look) const;
+    Canvas Warning(Look look) const;
+    // Premultiplied-free RGBA, size x size.
+    std::vector<uint8_t> IconRgba(int size) const;
+
+    static Color LedColour(const Layout& layout, int level);
+
+private:
+    void Chrome(Canvas& c) const;
+    void Decor(Canvas& c, Page page, Preview preview) const;
+    void DrawArea(Canvas& c, const Area& a, Look look) const;
+    void DrawMouse(Canvas& c, float cx, float top, float scale, Color led, bool lit, bool marks) const;
+    Shape WindowShapeOf(const std::string& window) const;
+
+    const Layout& l_;
+    std::map<std::string, Shape> windowShapes_;
+};
+
+}  // namespace skingen
