@@ -1,5 +1,6 @@
 // Pointer input of the main window: hover, presses, releases, page changes
-// and the advanced page's child controls.
+// and the advanced page's child controls. The decisions are portable
+// (ui/interaction.h); this carries them out on the window.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,7 @@ struct Program;
 namespace kdx::win {
 
 class MainWindowServices;
+class MacroPageControls;
 
 class MainInteraction {
 public:
@@ -28,6 +30,9 @@ public:
     void OnControlCommand(UINT id, UINT notification);
     // Rebuilds the macro list (advanced page shown) from the table.
     void RefillMacroList();
+
+    // The advanced page's controls (their windows exist while the page is shown).
+    MacroPageControls& Controls();
 
 private:
     struct Impl;

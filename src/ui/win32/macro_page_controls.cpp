@@ -1,0 +1,58 @@
+#include "ui/win32/macro_page_controls.h"
+
+#include "app/win32/resource.h"
+#include "macro/macro_model.h"
+#include "ui/skin/skin_tables.h"
+
+namespace kdx::win {
+namespace {
+
+constexpr DWORD EDIT_STYLE = WS_CHILD | WS_VISIBLE | ES_CENTER | ES_WANTRETURN;
+constexpr DWORD LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY;
+
+RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
+
+void MacroPageControls::Create(HWND parent, const SkinTables& skin) {
+    if (Exist()) return;
+    m_repeatCount.Create(EDIT_STYLE, ToRect(skin.countEditRect), parent, IDC_REPEAT_COUNT_EDIT);
+    m_name.Create(EDIT_STYLE, ToRect(skin.nameEditRect), parent, IDC_MACRO_NAME_EDIT);
+    // A name longer than the record holds would be cut on adding; the box
+    // takes no more than fits.
+    m_name.SendMessage(EM_LIMITTEXT, MACRO_NAME_UNITS - 1);
+    m_macroList.Create(LIST_STYLE, ToRect(skin.macroListRect), parent, IDC_MACRO_LIST);
+    m_eventList.Create(LIST_STYLE, ToRect(skin.eventListRect), parent, IDC_EVENT_LIST);
+}
+
+void MacroPageControls::Destroy() {
+    m_repeatCount.DestroyWindow();
+    m_name.DestroyWindow();
+    m_macroList.DestroyWindow();
+    m_eventList.DestroyWindow();
+}
+
+void MacroPageControls::AppendLine(const std::wstring& text) { m_eventList.AddString(text); }
+int MacroPageControls::LineCount() { return m_eventList.GetCount(); }
+void MacroPageControls::Clear() {
+    for (int n = m_eventList.GetCount(); n > 0; --n) m_eventList.DeleteString(n - 1);
+}
+void MacroPageControls::SelectLine(int line) { m_eventList.SetCurSel(line); }
+void MacroPageControls::SetRepeatCountText(const std::wstring& text) { m_repeatCount.SetWindowText(text); }
+void MacroPageControls::EnableRepeatCount(bool enabled) { ::EnableWindow(m_repeatCount, enabled ? TRUE : FALSE); }
+
+int MacroPageControls::MacroLineCount() { return m_macroList.GetCount(); }
+void MacroPageControls::AppendMacroLine(const std::wstring& text) { m_macroList.AddString(text); }
+void MacroPageControls::DeleteMacroLine(int line) { m_macroList.DeleteString(line); }
+std::wstring MacroPageControls::MacroLineText(int line) { return m_macroList.GetText(line); }
+int MacroPageControls::SelectedMacroLine() {
+    const int line = m_macroList.GetCurSel();
+    return line == LB_ERR ? -1 : line;
+}
+void MacroPageControls::SelectMacroLine(int line) { m_macroList.SetCurSel(line); }
+void MacroPageControls::FocusMacroList() { ::SetFocus(m_macroList); }
+std::wstring MacroPageControls::NameText() { return m_name.GetWindowText(); }
+void MacroPageControls::SetNameText(const std::wstring& text) { m_name.SetWindowText(text); }
+std::wstring MacroPageControls::RepeatCountText() { return m_repeatCount.GetWindowText(); }
+
+}  // namespace kdx::win

@@ -1,0 +1,58 @@
+// The four child controls of the advanced page. The objects live for the whole
+// run; their windows exist only while the page is shown.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "framework/win32/controls.h"
+#include "ui/macro_list.h"
+
+namespace kdx {
+struct SkinTables;
+}
+
+namespace kdx::win {
+
+class MacroPageControls : public MacroPageView {
+public:
+    // Repeat-count box, name box, macro list, event list, in this order.
+    void Create(HWND parent, const SkinTables& skin);
+    // In the same order as they were created.
+    void Destroy();
+    bool Exist() const { return m_macroList.GetSafeHwnd() != nullptr; }
+
+    fw::CEdit& RepeatCountBox() { return m_repeatCount; }
+    fw::CEdit& NameBox() { return m_name; }
+    fw::CListBox& MacroList() { return m_macroList; }
+    fw::CListBox& EventList() { return m_eventList; }
+
+    // EventListView
+    void AppendLine(const std::wstring& text) override;
+    int LineCount() override;
+    void Clear() override;
+    void SelectLine(int line) override;
+    void SetRepeatCountText(const std::wstring& text) override;
+    void EnableRepeatCount(bool enabled) override;
+
+    // MacroPageView
+    int MacroLineCount() override;
+    void AppendMacroLine(const std::wstring& text) override;
+    void DeleteMacroLine(int line) override;
+    std::wstring MacroLineText(int line) override;
+    int SelectedMacroLine() override;
+    void SelectMacroLine(int line) override;
+    void FocusMacroList() override;
+    std::wstring NameText() override;
+    void SetNameText(const std::wstring& text) override;
+    std::wstring RepeatCountText() override;
+
+private:
+    fw::CEdit m_repeatCount;
+    fw::CEdit m_name;
+    fw::CListBox m_macroList;
+    fw::CListBox m_eventList;
+};
+
+}  // namespace kdx::win
