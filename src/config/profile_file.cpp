@@ -1,0 +1,426 @@
+#include "config/profile_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace kdx {
+
+namespace {
+
+// The profile API serialises every call in the process; a write here is a
+// read-modify-replace of the whole file, so it must not interleave with
+// another write or with a read that could fall between two renames.
+std::mutex& FileMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// ---------------------------------------------------------------- paths, I/O
+
+#ifdef _WIN32
+using NativePath = std::wstring;
+
+NativePath ToNativePath(const std::wstring& file) { return file; }
+
+FILE* OpenFile(const NativePath& path, bool write) { return _wfopen(path.c_str(), write ? L"wb" : L"rb"); }
+
+NativePath TempPathFor(const NativePath& path, const wchar_t* suffix) {
+    return path + L".kdx" + std::to_wstring(_getpid()) + suffix;
+}
+#else
+using NativePath = std::string;
+
+void AppendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | ((c >> 18) & 0x07)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// The program builds its paths with backslashes; on POSIX they mean folders.
+NativePath ToNativePath(const std::wstring& file) {
+    std::string out;
+    for (wchar_t c : file) AppendUtf8(out, c == L'\\' ? '/' : static_cast<uint32_t>(c));
+    return out;
+}
+
+FILE* OpenFile(const NativePath& path, bool write) { return std::fopen(path.c_str(), write ? "wb" : "rb"); }
+
+NativePath TempPathFor(const NativePath& path, const char* suffix) {
+    return path + ".kdx" + std::to_string(getpid()) + suffix;
+}
+#endif
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult ReadBytes(const NativePath& path, std::string& bytes) {
+    bytes.clear();
+    FILE* f = OpenFile(path, false);
+    if (f == nullptr) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    char chunk[16384];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return failed ? ReadResult::Failed : ReadResult::Ok;
+}
+
+bool FileExists(const NativePath& path) {
+#ifdef _WIN32
+    struct _stat64 st;
+    return _wstat64(path.c_str(), &st) == 0;
+#else
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+#endif
+}
+
+bool WriteWhole(FILE* f, const std::string& bytes) {
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool flushed = std::fflush(f) == 0;
+    const bool closed = std::fclose(f) == 0;
+    return written && flushed && closed;
+}
+
+// Replaces the file's content as one step: the new bytes go to a temporary
+// file beside it, which then takes the file's place. On failure the old file
+// is left whole.
+bool ReplaceFile(const NativePath& requested, const std::string& bytes, bool existed) {
+#ifdef _WIN32
+    const NativePath& path = requested;
+    if (existed && _waccess(path.c_str(), 2) != 0) return false;
+    const NativePath temp = TempPathFor(path, L".tmp");
+    FILE* f = OpenFile(temp, true);
+    if (f == nullptr) return false;
+    if (!WriteWhole(f, bytes)) {
+        _wremove(temp.c_str());
+        return false;
+    }
+    // _wrename does not replace an existing file: move the old one aside first
+    // and put it back if the new one cannot take its place.
+    const NativePath old = TempPathFor(path, L".old");
+    if (existed) {
+        _wremove(old.c_str());
+        if (_wrename(path.c_str(), old.c_str()) != 0) {
+            _wremove(temp.c_str());
+            return false;
+        }
+    }
+    if (_wrename(temp.c_str(), path.c_str()) != 0) {
+        if (existed) _wrename(old.c_str(), path.c_str());
+        _wremove(temp.c_str());
+        return false;
+    }
+    if (existed) _wremove(old.c_str());
+    return true;
+#else
+    NativePath path = requested;
+    struct stat st {};
+    if (existed) {
+        // Replace what a symbolic link points at, not the link.
+        if (char* real = realpath(requested.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+        if (access(path.c_str(), W_OK) != 0 || stat(path.c_str(), &st) != 0) return false;
+    }
+    const NativePath temp = TempPathFor(path, ".tmp");
+    FILE* f = OpenFile(temp, true);
+    if (f == nullptr) return false;
+    if (existed) fchmod(fileno(f), st.st_mode & 07777);
+    if (!WriteWhole(f, bytes) || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+#endif
+}
+
+// ------------------------------------------------------------------ encoding
+
+enum class Encoding { Bytes, Utf16Le };
+
+struct Document {
+    Encoding encoding = Encoding::Bytes;
+    std::wstring text;
+    std::string oddByte;  // a UTF-16 file of odd length keeps its last byte
+};
+
+Document Decode(const std::string& bytes) {
+    Document doc;
+    const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 2 && byteAt(0) == 0xFF && byteAt(1) == 0xFE) {
+        doc.encoding = Encoding::Utf16Le;
+        const size_t end = bytes.size() - (bytes.size() % 2);
+        doc.text.reserve(end / 2);
+        for (size_t i = 2; i < end; i += 2) {
+            uint32_t unit = byteAt(i) | (byteAt(i + 1) << 8);
+            if (sizeof(wchar_t) == 4 && unit >= 0xD800 && unit < 0xDC00 && i + 3 < end) {
+                const uint32_t low = byteAt(i + 2) | (byteAt(i + 3) << 8);
+                if (low >= 0xDC00 && low < 0xE000) {
+                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                    i += 2;
+                }
+            }
+            doc.text.push_back(static_cast<wchar_t>(unit));
+        }
+        if (end != bytes.size()) doc.oddByte = bytes.substr(end);
+        return doc;
+    }
+    doc.text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) doc.text.push_back(static_cast<wchar_t>(byteAt(i)));
+    return doc;
+}
+
+std::string Encode(const Document& doc) {
+    std::string out;
+    if (doc.encoding == Encoding::Utf16Le) {
+        out.reserve(2 + doc.text.size() * 2 + doc.oddByte.size());
+        out += "\xFF\xFE";
+        const auto put = [&](uint32_t unit) {
+            out.push_back(static_cast<char>(unit & 0xFF));
+            out.push_back(static_cast<char>((unit >> 8) & 0xFF));
+        };
+        for (wchar_t ch : doc.text) {
+            const uint32_t c = static_cast<uint32_t>(ch);
+            if (c >= 0x10000) {
+                put(0xD800 + ((c - 0x10000) >> 10));
+                put(0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                put(c);
+            }
+        }
+        out += doc.oddByte;
+        return out;
+    }
+    out.reserve(doc.text.size());
+    for (wchar_t ch : doc.text) {
+        const uint32_t c = static_cast<uint32_t>(ch);
+        out.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------- parsing
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f'; }
+
+wchar_t FoldCase(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c; }
+
+std::wstring_view Trim(std::wstring_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool SameName(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    }
+    return true;
+}
+
+enum class LineKind { Blank, Section, Key };
+
+struct Line {
+    size_t start = 0;  // first character
+    size_t end = 0;    // end of the content, before the line break
+    size_t next = 0;   // start of the following line
+    LineKind kind = LineKind::Blank;
+    std::wstring_view name;   // section or key name
+    bool hasValue = false;
+    std::wstring_view value;  // blanks around it removed
+};
+
+std::vector<Line> SplitLines(const std::wstring& text) {
+    std::vector<Line> lines;
+    const std::wstring_view all(text);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        Line line;
+        line.start = pos;
+        while (pos < text.size() && text[pos] != L'\r' && text[pos] != L'\n') ++pos;
+        line.end = pos;
+        if (pos < text.size()) pos += (text[pos] == L'\r' && pos + 1 < text.size() && text[pos + 1] == L'\n') ? 2 : 1;
+        line.next = pos;
+
+        const std::wstring_view content = Trim(all.substr(line.start, line.end - line.start));
+        if (!content.empty() && content.front() == L'[') {
+            const size_t close = content.rfind(L']');
+            if (close != std::wstring_view::npos) {
+                line.kind = LineKind::Section;
+                line.name = content.substr(1, close - 1);
+                lines.push_back(line);
+                continue;
+            }
+        }
+        if (!content.empty()) {
+            line.kind = LineKind::Key;
+            const size_t eq = content.find(L'=');
+            if (eq == std::wstring_view::npos) {
+                line.name = content;
+            } else {
+                line.name = Trim(content.substr(0, eq));
+                line.hasValue = true;
+                line.value = Trim(content.substr(eq + 1));
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Where a section and a key of it are in the lines. Lines before the first
+// header form a section without a name.
+struct Location {
+    bool sectionFound = false;
+    bool hasHeader = false;
+    size_t header = 0;       // index of the header line, when hasHeader
+    size_t sectionEnd = 0;   // index of the next header, or lines.size()
+    bool keyFound = false;
+    size_t key = 0;
+};
+
+Location Find(const std::vector<Line>& lines, std::wstring_view section, std::wstring_view key) {
+    Location at;
+    section = Trim(section);
+    key = Trim(key);
+    size_t begin = 0;
+    bool hasHeader = false;
+    while (begin <= lines.size()) {
+        size_t end = begin + (hasHeader ? 1 : 0);
+        while (end < lines.size() && lines[end].kind != LineKind::Section) ++end;
+        const std::wstring_view name = hasHeader ? lines[begin].name : std::wstring_view();
+        if (SameName(name, section)) {
+            at.sectionFound = true;
+            at.hasHeader = hasHeader;
+            at.header = begin;
+            at.sectionEnd = end;
+            for (size_t i = begin + (hasHeader ? 1 : 0); i < end; ++i) {
+                if (lines[i].kind == LineKind::Key && SameName(lines[i].name, key)) {
+                    at.keyFound = true;
+                    at.key = i;
+                    break;
+                }
+            }
+            return at;
+        }
+        if (end == lines.size()) break;
+        begin = end;
+        hasHeader = true;
+    }
+    return at;
+}
+
+std::wstring LineBreakOf(const std::wstring& text) {
+    const size_t pos = text.find_first_of(L"\r\n");
+    if (pos == std::wstring::npos) return L"\r\n";
+    if (text[pos] == L'\n') return L"\n";
+    return pos + 1 < text.size() && text[pos + 1] == L'\n' ? L"\r\n" : L"\r";
+}
+
+bool EndsWithLineBreak(const std::wstring& text) {
+    return !text.empty() && (text.back() == L'\n' || text.back() == L'\r');
+}
+
+}  // namespace
+
+std::wstring PortableProfileFile::Read(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                                       size_t bufferSize) {
+    if (bufferSize == 0) return std::wstring();
+    std::string bytes;
+    {
+        std::lock_guard<std::mutex> guard(FileMutex());
+        if (ReadBytes(ToNativePath(file), bytes) != ReadResult::Ok) return std::wstring();
+    }
+    const Document doc = Decode(bytes);
+    const std::vector<Line> lines = SplitLines(doc.text);
+    const Location at = Find(lines, section, key);
+    if (!at.keyFound || !lines[at.key].hasValue) return std::wstring();
+
+    std::wstring_view value = lines[at.key].value;
+    value = value.substr(0, value.find(L'\0'));  // the API's copy stops there
+    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return std::wstring(value.substr(0, bufferSize - 1));
+}
+
+bool PortableProfileFile::Write(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                                const std::wstring& value) {
+    std::lock_guard<std::mutex> guard(FileMutex());
+    const NativePath path = ToNativePath(file);
+    std::string bytes;
+    const ReadResult read = ReadBytes(path, bytes);
+    if (read == ReadResult::Failed) return false;
+
+    Document doc = Decode(bytes);
+    std::wstring& text = doc.text;
+    const std::vector<Line> lines = SplitLines(text);
+    const Location at = Find(lines, section, key);
+    const std::wstring eol = LineBreakOf(text);
+    const std::wstring_view keyName = Trim(key);
+
+    if (at.keyFound) {
+        const Line& line = lines[at.key];
+        if (line.hasValue && line.value == value) return true;
+        const std::wstring replacement = std::wstring(line.name) + L"=" + value;
+        text.replace(line.start, line.end - line.start, replacement);
+    } else if (at.sectionFound) {
+        const std::wstring entry = std::wstring(keyName) + L"=" + value;
+        size_t last = at.sectionEnd;  // last non-blank line of the section
+        for (size_t i = at.sectionEnd; i > at.header; --i) {
+            if (lines[i - 1].kind != LineKind::Blank) {
+                last = i - 1;
+                break;
+            }
+        }
+        if (last == at.sectionEnd) {
+            text.insert(0, entry + eol);  // an empty nameless section: the top of the file
+        } else if (lines[last].next == lines[last].end) {
+            text.insert(lines[last].end, eol + entry + eol);  // the last line, without a line break
+        } else {
+            text.insert(lines[last].next, entry + eol);
+        }
+    } else {
+        if (!text.empty() && !EndsWithLineBreak(text)) text += eol;
+        text += L"[" + std::wstring(Trim(section)) + L"]" + eol;
+        text += std::wstring(keyName) + L"=" + value + eol;
+    }
+    return ReplaceFile(path, Encode(doc), read == ReadResult::Ok);
+}
+
+bool PortableProfileFile::Exists(const std::wstring& file) { return FileExists(ToNativePath(file)); }
+
+bool PortableProfileFile::IsReadable(const std::wstring& file) {
+    std::string bytes;
+    return ReadBytes(ToNativePath(file), bytes) == ReadResult::Ok;
+}
+
+}  // namespace kdx

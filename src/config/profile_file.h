@@ -1,0 +1,58 @@
+// Initialisation files without the Windows profile API: the same reading and
+// writing rules as GetPrivateProfileStringW / WritePrivateProfileStringW, so
+// that the store, kdxctl and the tests behave natively as the program does on
+// Windows.
+//
+// Reading: a line is split at CR LF, LF or a lone CR; blanks (space, tab, CR,
+// LF, VT, FF) around a line, a key name and a value do not count. "[name]"
+// opens a section (text after the last ']' is ignored; the name inside the
+// brackets is taken as written). Any other non-blank line is a key: the name
+// up to the first '=' and the value after it; a line without '=' is a key
+// without a value and reads as empty. Only the first section of a name is
+// searched, and in it the first key of a name wins; names match without
+// regard to ASCII case. One pair of matching quotes ('' or "") around a value
+// is dropped, then the value is cut to bufferSize - 1 characters.
+//
+// Writing: an existing key's line is rewritten as name=value (the file's
+// spelling of the name); a new key goes after the last non-blank line of the
+// first section of that name; a new section goes at the end of the file.
+// Every other byte of the file stays as it was, and added lines take the
+// file's own line ending (CR LF for a new file). Writing the value a key
+// already holds leaves the file untouched.
+//
+// Encoding: a file starting with the UTF-16LE byte-order mark is UTF-16LE and
+// stays so; any other file is read as single bytes and new files are written
+// that way, which is what the profile API does for ASCII content. Bytes
+// 0x80..0xFF map to U+0080..U+00FF (the system code page is not knowable
+// portably), so they survive a rewrite unchanged; characters above U+00FF
+// written to such a file become '?'. A UTF-8 byte-order mark is not special:
+// as on Windows, it makes the first line unrecognisable.
+//
+// A write replaces the whole file through a temporary file beside it, so a
+// refused or failed write leaves the old file whole and returns false. A file
+// without write permission is refused even though replacing it by renaming
+// would work. Calls are serialised process-wide, as the profile API does.
+//
+// Paths are UTF-8 on POSIX systems, where '\' is taken as '/' so that the
+// program's Windows-style paths work unchanged; _wfopen is used on Windows.
+#pragma once
+
+#include <string>
+
+#include "platform/ports.h"
+
+namespace kdx {
+
+class PortableProfileFile : public ProfileFilePort {
+public:
+    std::wstring Read(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                      size_t bufferSize) override;
+    bool Write(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+               const std::wstring& value) override;
+    bool Exists(const std::wstring& file) override;
+
+    // The file exists and can be opened for reading.
+    static bool IsReadable(const std::wstring& file);
+};
+
+}  // namespace kdx
