@@ -10,7 +10,8 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,11 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
+#include "app/program.h"
+#include "fakes/memory_profile_file.h"
 #include "macro/macro_model.h"
+#include "macro/macro_store.h"
+#include "ui/skin/skin_reader.h"
 
 #ifdef KDX_PROGRAM_DATA_DIR
 
@@ -49,60 +54,103 @@ std::string Trim(const std::string& s) {
     return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
 }
 
-// Sections and keys as the profile reader finds them: names without regard
-// to case, the first of a name wins.
-using Ini = std::map<std::string, std::map<std::string, std::string>>;
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
-Ini ReadIni(const fs::path& path) {
-    Ini ini;
-    std::ifstream in(path, std::ios::binary);
-    std::string line, section;
-    std::set<std::string> seen;
-    while (std::getline(in, line)) {
-        line = Trim(line);
-        if (line.empty()) continue;
-        if (line[0] == '[') {
-            section = Lower(line.substr(1, line.find(']') - 1));
-            if (!seen.insert(section).second) section = "\x01duplicate";
-            continue;
+class RecordingUi : public kdx::UiPort {
+public:
+    std::vector<std::wstring> messages;
+    void MessageBox(const std::wstring& text) override { messages.push_back(text); }
+    void RequestRepaint() override {}
+    std::optional<std::wstring> AskOpenFile(const kdx::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::wstring> AskSaveFile(const kdx::FileDialogRequest&) override { return std::nullopt; }
+};
+
+// The generated folder as the program sees it: every file's keys in the
+// in-memory profile files under the program's own paths, read by the
+// program's loaders. The first section and key of a name win, as in the
+// profile reader.
+struct InstalledProgram {
+    kdx::fakes::MemoryProfileFile files;
+    RecordingUi ui;
+    std::unique_ptr<kdx::Program> program = std::make_unique<kdx::Program>();
+
+    InstalledProgram() {
+        program->ports.files = &files;
+        program->ports.ui = &ui;
+        program->paths = kdx::BuildPaths(L"C:\\KDX_Lumo");
+        for (const auto& entry : fs::recursive_directory_iterator(DATA)) {
+            const fs::path rel = fs::relative(entry.path(), DATA);
+            const std::string ext = rel.extension().string();
+            if (!entry.is_regular_file() || (ext != ".ini" && ext != ".dat")) continue;
+            std::wstring name = program->paths.appDir;
+            for (const auto& part : rel) name += L"\\" + Wide(part.string());
+            Install(entry.path(), name);
         }
-        const size_t eq = line.find('=');
-        const std::string key = Lower(Trim(line.substr(0, eq)));
-        const std::string value = eq == std::string::npos ? "" : Trim(line.substr(eq + 1));
-        ini[section].emplace(key, value);
     }
-    return ini;
-}
+
+    std::wstring Skin(const std::string& file) const { return program->paths.skinsDir + L"\\" + Wide(file); }
+
+    // The value as written in the file, or nothing.
+    std::optional<std::string> Raw(const std::wstring& file, const std::string& section, const std::string& key) {
+        const auto v = files.Raw(file, Wide(section), Wide(key));
+        return v ? std::optional<std::string>(Narrow(*v)) : std::nullopt;
+    }
+
+    int Int(const std::wstring& file, const std::string& section, const std::string& key) {
+        const auto v = Raw(file, section, key);
+        if (!v || v->empty()) {
+            ADD_FAILURE() << Narrow(file) << " " << section << "/" << key << " missing";
+            return -1;
+        }
+        return std::stoi(*v);
+    }
+
+private:
+    void Install(const fs::path& path, const std::wstring& name) {
+        files.CreateEmpty(name);
+        std::ifstream in(path, std::ios::binary);
+        std::string line, section;
+        std::set<std::string> sections, keys;
+        bool skip = false;
+        while (std::getline(in, line)) {
+            line = Trim(line);
+            if (line.empty()) continue;
+            if (line[0] == '[') {
+                section = line.substr(1, line.find(']') - 1);
+                skip = !sections.insert(Lower(section)).second;
+                EXPECT_FALSE(skip) << path << ": section " << section << " twice";
+                continue;
+            }
+            const size_t eq = line.find('=');
+            const std::string key = Trim(line.substr(0, eq));
+            if (skip || !keys.insert(Lower(section) + "/" + Lower(key)).second) continue;
+            files.SetRaw(name, Wide(section), Wide(key), Wide(eq == std::string::npos ? "" : Trim(line.substr(eq + 1))));
+        }
+    }
+};
 
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
     std::string caption;
+    Rect() = default;
+    Rect(const kdx::SkinButton& b) : x(b.x), y(b.y), w(b.width), h(b.height), caption(Narrow(b.caption)) {}
+    Rect(const kdx::Rect& r) : x(r.left), y(r.top), w(r.right - r.left), h(r.bottom - r.top) {}
     bool Overlaps(const Rect& o) const {
         return w > 0 && h > 0 && o.w > 0 && o.h > 0 && x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
     }
 };
 
-std::vector<std::string> SplitCommas(const std::string& v) {
-    std::vector<std::string> fields;
-    std::stringstream ss(v);
-    std::string f;
-    while (std::getline(ss, f, ',')) fields.push_back(f);
-    if (!v.empty() && v.back() == ',') fields.push_back("");
-    return fields;
-}
-
-// A BUTTONPOS-style value, strictly: seven fields, fields 1..4 plain decimals.
-bool ParseArea(const std::string& value, Rect& r) {
-    const std::vector<std::string> f = SplitCommas(value);
-    if (f.size() != 7) return false;
-    int* nums[] = {&r.x, &r.y, &r.w, &r.h};
-    for (int i = 0; i < 4; ++i) {
-        const std::string& t = f[i + 1];
-        if (t.empty() || t.size() > 5 || !std::all_of(t.begin(), t.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); }))
+// Strictly what the files should hold: six commas (seven fields) and plain
+// decimals in fields 1..4, so that nothing depends on the reader's leniency.
+bool WellFormed(const std::string& value) {
+    if (std::count(value.begin(), value.end(), ',') != 6) return false;
+    const kdx::SkinEntry e = kdx::SplitSkinValue(Wide(value));
+    for (int i = 1; i <= 4; ++i) {
+        const std::wstring& t = e.fields[i];
+        if (t.empty() || t.size() > 5 || !std::all_of(t.begin(), t.end(), [](wchar_t ch) { return ch >= L'0' && ch <= L'9'; }))
             return false;
-        *nums[i] = std::stoi(t);
     }
-    r.caption = f[5];
     return true;
 }
 
@@ -126,57 +174,61 @@ Image Load(const fs::path& path) {
     return img;
 }
 
-std::map<int, Rect> Areas(const std::string& file, const std::string& section, int from, int to) {
-    const Ini ini = ReadIni(SKINS / file);
-    std::map<int, Rect> out;
-    for (int i = from; i <= to; ++i) {
-        Rect r;
-        auto sec = ini.find(Lower(section));
-        if (sec == ini.end() || !sec->second.count(std::to_string(i)) || !ParseArea(sec->second.at(std::to_string(i)), r)) {
-            ADD_FAILURE() << file << " [" << section << "] " << i << " missing or malformed";
-            continue;
-        }
-        out[i] = r;
-    }
-    return out;
+bool InsideWindow(const Image& mask, const Rect& r) {
+    if (r.x < 0 || r.y < 0 || r.x + r.w > mask.w || r.y + r.h > mask.h) return false;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            if (mask.Hole(x, y)) return false;
+    return true;
 }
 
-TEST(SkinData, EveryKeyTheProgramReadsIsPresentAndParseable) {
+class SkinData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kdx::LoadSkinTables(*app.program)) << "a skin description file is missing";
+        EXPECT_TRUE(app.ui.messages.empty()) << "the skin reader complained: " << Narrow(app.ui.messages.front());
+    }
+    const kdx::SkinTables& Skin() const { return app.program->skin; }
+
+    InstalledProgram app;
+};
+
+TEST_F(SkinData, EveryKeyTheProgramReadsIsPresentAndWellFormed) {
     const struct {
         const char* file;
         const char* section;
         int from, to;
-    } tables[] = {{"skin_main_en.ini", "BUTTONPOS", 0, 79},   {"skin_color_en.ini", "BUTTONPOS", 0, 11},
-                  {"skin_advance_en.ini", "BUTTONPOS", 0, 13}, {"LBWarning_en.ini", "BUTTONPOS", 0, 2},
-                  {"skin_advance_en.ini", "EDIT", 3, 4},       {"skin_advance_en.ini", "MACRODISPLAY", 1, 2}};
-    for (const auto& t : tables) {
-        SCOPED_TRACE(std::string(t.file) + " " + t.section);
-        EXPECT_EQ(Areas(t.file, t.section, t.from, t.to).size(), size_t(t.to - t.from + 1));
-    }
-
-    const Ini main = ReadIni(SKINS / "skin_main_en.ini");
+    } keys[] = {{"skin_main_en.ini", "BUTTONPOS", 0, 79},   {"skin_color_en.ini", "BUTTONPOS", 0, 11},
+                {"skin_advance_en.ini", "BUTTONPOS", 0, 13}, {"LBWarning_en.ini", "BUTTONPOS", 0, 2},
+                {"skin_advance_en.ini", "EDIT", 3, 4},       {"skin_advance_en.ini", "MACRODISPLAY", 1, 2}};
+    for (const auto& k : keys)
+        for (int i = k.from; i <= k.to; ++i) {
+            const auto v = app.Raw(app.Skin(k.file), k.section, std::to_string(i));
+            EXPECT_TRUE(v && WellFormed(*v)) << k.file << " [" << k.section << "] " << i << ": " << v.value_or("(missing)");
+        }
     for (int code = 1; code <= 54; ++code) {
-        const auto& names = main.at("fun_string");
-        ASSERT_TRUE(names.count(std::to_string(code))) << "no label for code " << code;
-        const std::string& name = names.at(std::to_string(code));
-        EXPECT_FALSE(name.empty()) << code;
-        EXPECT_EQ(name.find(','), std::string::npos) << "a comma would cut label " << code;
+        const auto v = app.Raw(app.Skin("skin_main_en.ini"), "FUN_STRING", std::to_string(code));
+        ASSERT_TRUE(v.has_value()) << "no label for code " << code;
+        EXPECT_FALSE(v->empty()) << code;
+        EXPECT_EQ(v->find(','), std::string::npos) << "a comma cuts label " << code;
+        EXPECT_EQ(Narrow(Skin().functionNames[code]), *v);
     }
-    EXPECT_EQ(main.count("\x01duplicate"), 0u);
 
     // Captions are drawn centred in a 10-point font: about 7 pixels a
-    // character for the pages, 8 for Consolas in the warning dialog, whose
+    // character on the pages, 8 for Consolas in the warning dialog, whose
     // message must fit in one line.
-    for (const auto& t : tables) {
-        if (std::string(t.section) != "BUTTONPOS") continue;
-        const int perChar = std::string(t.file) == "LBWarning_en.ini" ? 8 : 7;
-        for (const auto& [i, r] : Areas(t.file, t.section, t.from, t.to))
-            EXPECT_LE(int(r.caption.size()) * perChar, r.w) << t.file << " " << i << " \"" << r.caption << "\"";
-    }
-    EXPECT_FALSE(Areas("LBWarning_en.ini", "BUTTONPOS", 2, 2).at(2).caption.empty());
+    auto fits = [](const auto& table, int perChar, const char* what) {
+        for (size_t i = 0; i < table.size(); ++i)
+            EXPECT_LE(int(table[i].caption.size()) * perChar, table[i].width) << what << " " << i;
+    };
+    fits(Skin().mainButtons, 7, "main");
+    fits(Skin().colorButtons, 7, "color");
+    fits(Skin().advancedButtons, 7, "advanced");
+    fits(Skin().warningButtons, 8, "warning");
+    EXPECT_FALSE(Skin().warningButtons[2].caption.empty());
 }
 
-TEST(SkinData, PicturesHaveTheSizesTheProgramAssumes) {
+TEST_F(SkinData, PicturesHaveTheSizesTheProgramAssumes) {
     const Image mask = Load(SKINS / "main_mask.jpg");
     ASSERT_GT(mask.w, 0) << "main_mask.jpg does not decode";
     for (const char* name : {"main_normal.jpg", "main_over.jpg", "main_down.jpg", "advanced_normal.jpg", "advanced_over.jpg",
@@ -218,15 +270,15 @@ TEST(SkinData, PicturesHaveTheSizesTheProgramAssumes) {
 
     // The knob is copied with the size of the selected stop.
     const Image knob = Load(SKINS / "dpi_slider.jpg");
-    for (const auto& [i, stop] : Areas("skin_main_en.ini", "BUTTONPOS", 45, 64)) {
-        EXPECT_LE(stop.w, knob.w) << "stop " << i;
-        EXPECT_LE(stop.h, knob.h) << "stop " << i;
+    for (int i = 45; i <= 64; ++i) {
+        EXPECT_LE(Skin().mainButtons[i].width, knob.w) << "stop " << i;
+        EXPECT_LE(Skin().mainButtons[i].height, knob.h) << "stop " << i;
     }
 }
 
 // A hole is a pixel whose three components all exceed 100; the masks must
 // say so unambiguously after compression, and must really shape the window.
-TEST(SkinData, MasksAreCleanAndShaped) {
+TEST_F(SkinData, MasksAreCleanAndShaped) {
     for (const char* name : {"main_mask.jpg", "warning_mask.bmp"}) {
         SCOPED_TRACE(name);
         const Image m = Load(SKINS / name);
@@ -246,34 +298,24 @@ TEST(SkinData, MasksAreCleanAndShaped) {
     }
 }
 
-bool InsideWindow(const Image& mask, const Rect& r) {
-    if (r.x < 0 || r.y < 0 || r.x + r.w > mask.w || r.y + r.h > mask.h) return false;
-    for (int y = r.y; y < r.y + r.h; ++y)
-        for (int x = r.x; x < r.x + r.w; ++x)
-            if (mask.Hole(x, y)) return false;
-    return true;
-}
-
-TEST(SkinData, EveryAreaLiesOnTheWindow) {
+TEST_F(SkinData, EveryAreaLiesOnTheWindow) {
     const Image mask = Load(SKINS / "main_mask.jpg");
     const Image warningMask = Load(SKINS / "warning_mask.bmp");
     ASSERT_GT(mask.w, 0);
     ASSERT_GT(warningMask.w, 0);
-    const struct {
-        const char* file;
-        const char* section;
-        int from, to;
-        const Image& mask;
-    } tables[] = {{"skin_main_en.ini", "BUTTONPOS", 0, 79, mask},       {"skin_color_en.ini", "BUTTONPOS", 0, 11, mask},
-                  {"skin_advance_en.ini", "BUTTONPOS", 0, 13, mask},     {"skin_advance_en.ini", "EDIT", 3, 4, mask},
-                  {"skin_advance_en.ini", "MACRODISPLAY", 1, 2, mask},   {"LBWarning_en.ini", "BUTTONPOS", 0, 2, warningMask}};
-    for (const auto& t : tables)
-        for (const auto& [i, r] : Areas(t.file, t.section, t.from, t.to))
-            EXPECT_TRUE(InsideWindow(t.mask, r)) << t.file << " [" << t.section << "] " << i;
+    auto check = [](const Image& m, const auto& table, const char* what) {
+        for (size_t i = 0; i < table.size(); ++i) EXPECT_TRUE(InsideWindow(m, table[i])) << what << " " << i;
+    };
+    check(mask, Skin().mainButtons, "main");
+    check(mask, Skin().colorButtons, "color");
+    check(mask, Skin().advancedButtons, "advanced");
+    check(warningMask, Skin().warningButtons, "warning");
+    for (const kdx::Rect& r : {Skin().countEditRect, Skin().nameEditRect, Skin().macroListRect, Skin().eventListRect})
+        EXPECT_TRUE(InsideWindow(mask, r) && r.right > r.left && r.bottom > r.top) << r.left << "," << r.top;
 
     // The knob lands 7 pixels right of its stop and must stay on the window.
-    for (const auto& [i, stop] : Areas("skin_main_en.ini", "BUTTONPOS", 45, 64)) {
-        Rect knob = stop;
+    for (int i = 45; i <= 64; ++i) {
+        Rect knob = Skin().mainButtons[i];
         knob.x += 7;
         EXPECT_TRUE(InsideWindow(mask, knob)) << "knob of stop " << i;
     }
@@ -281,48 +323,41 @@ TEST(SkinData, EveryAreaLiesOnTheWindow) {
 
 // The first entry containing the pointer wins, so overlapping areas of one
 // hit-test range would hide each other. The strip is tested on every page.
-TEST(SkinData, HitTestedAreasOfAPageDoNotOverlap) {
-    const auto main = Areas("skin_main_en.ini", "BUTTONPOS", 0, 64);
-    const auto color = Areas("skin_color_en.ini", "BUTTONPOS", 0, 3);
-    const auto advanced = Areas("skin_advance_en.ini", "BUTTONPOS", 0, 6);
-    const auto controls = Areas("skin_advance_en.ini", "EDIT", 3, 4);
-    const auto lists = Areas("skin_advance_en.ini", "MACRODISPLAY", 1, 2);
-
-    std::vector<std::pair<std::string, Rect>> strip;
-    for (int i = 0; i <= 16; ++i) strip.push_back({"main " + std::to_string(i), main.at(i)});
-    auto pageSet = [&](const std::string& prefix, const std::map<int, Rect>& own, int from) {
-        std::vector<std::pair<std::string, Rect>> set = strip;
-        for (const auto& [i, r] : own)
-            if (i >= from) set.push_back({prefix + " " + std::to_string(i), r});
-        return set;
+TEST_F(SkinData, HitTestedAreasOfAPageDoNotOverlap) {
+    using Named = std::vector<std::pair<std::string, Rect>>;
+    auto range = [](const auto& table, int from, int to, const std::string& what) {
+        Named out;
+        for (int i = from; i <= to; ++i) out.push_back({what + " " + std::to_string(i), table[i]});
+        return out;
     };
-    auto advancedSet = pageSet("advanced", advanced, 0);
-    // The child controls lie over the page and would swallow clicks on areas under them.
-    for (const auto& [i, r] : controls) advancedSet.push_back({"edit " + std::to_string(i), r});
-    for (const auto& [i, r] : lists) advancedSet.push_back({"list " + std::to_string(i), r});
+    auto join = [](Named a, const Named& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Named strip = range(Skin().mainButtons, 0, 16, "main");
+    // The child controls lie over the advanced page and would swallow clicks on areas under them.
+    Named advanced = join(strip, range(Skin().advancedButtons, 0, 6, "advanced"));
+    advanced.push_back({"count box", Skin().countEditRect});
+    advanced.push_back({"name box", Skin().nameEditRect});
+    advanced.push_back({"macro list", Skin().macroListRect});
+    advanced.push_back({"event list", Skin().eventListRect});
 
-    const std::pair<const char*, std::vector<std::pair<std::string, Rect>>> pages[] = {
-        {"main", pageSet("main", main, 17)}, {"lighting", pageSet("color", color, 0)}, {"advanced", advancedSet}};
+    const std::pair<const char*, Named> pages[] = {{"main", range(Skin().mainButtons, 0, 64, "main")},
+                                                   {"lighting", join(strip, range(Skin().colorButtons, 0, 3, "color"))},
+                                                   {"advanced", advanced}};
     for (const auto& [page, set] : pages)
         for (size_t a = 0; a < set.size(); ++a)
             for (size_t b = a + 1; b < set.size(); ++b)
                 EXPECT_FALSE(set[a].second.Overlaps(set[b].second)) << page << ": " << set[a].first << " / " << set[b].first;
 
-    // Every role the pages need has a real area.
-    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 27, 28, 29, 30,
-                  32, 33, 41, 42, 43, 44})
-        EXPECT_GT(main.at(i).w * main.at(i).h, 0) << "main " << i;
-    for (const auto& [i, r] : color) EXPECT_GT(r.w * r.h, 0) << "color " << i;
-    for (const auto& [i, r] : advanced) EXPECT_GT(r.w * r.h, 0) << "advanced " << i;
-}
-
-int IniInt(const Ini& ini, const std::string& section, const std::string& key) {
-    auto s = ini.find(Lower(section));
-    if (s == ini.end() || !s->second.count(Lower(key))) {
-        ADD_FAILURE() << section << "/" << key << " missing";
-        return -1;
-    }
-    return std::stoi(s->second.at(Lower(key)));
+    // Every area with a role is really there.
+    const auto& m = Skin().mainButtons;
+    for (int i = 0; i <= 76; ++i)
+        if (i < 37 || i > 40) {
+            EXPECT_GT(m[i].width * m[i].height, 0) << "main " << i;
+        }
+    for (const auto& b : Skin().colorButtons) EXPECT_GT(b.width * b.height, 0);
+    for (const auto& b : Skin().advancedButtons) EXPECT_GT(b.width * b.height, 0);
 }
 
 struct Profile {
@@ -335,50 +370,32 @@ struct Profile {
     }
 };
 
-Profile ReadProfile(const Ini& ini, const std::string& section) {
+Profile ReadProfile(InstalledProgram& app, const std::string& section) {
+    const std::wstring file = app.program->paths.configPath;
     Profile p{};
-    for (int b = 0; b < 8; ++b) p.keys[b] = IniInt(ini, section, "K" + std::to_string(b + 1));
-    p.level = IniInt(ini, section, "DPI_LEVEL");
-    p.wheel = IniInt(ini, section, "WHEEL_STATUS");
-    p.led = IniInt(ini, section, "LED_STATUS");
+    for (int b = 0; b < 8; ++b) p.keys[b] = app.Int(file, section, "K" + std::to_string(b + 1));
+    p.level = app.Int(file, section, "DPI_LEVEL");
+    p.wheel = app.Int(file, section, "WHEEL_STATUS");
+    p.led = app.Int(file, section, "LED_STATUS");
     for (int l = 0; l < 4; ++l) {
-        p.dpi[l] = IniInt(ini, section, "DPI_SET" + std::to_string(l + 1));
-        p.enabled[l] = IniInt(ini, section, "DPI_SET_EN" + std::to_string(l + 1));
+        p.dpi[l] = app.Int(file, section, "DPI_SET" + std::to_string(l + 1));
+        p.enabled[l] = app.Int(file, section, "DPI_SET_EN" + std::to_string(l + 1));
     }
     return p;
 }
 
-struct MacroFile {
-    int count = -1;
-    std::vector<kdx::MacroRecord> records;
-};
-
-MacroFile ReadMacroFile(const fs::path& path) {
-    MacroFile f;
-    const Ini ini = ReadIni(path);
-    f.count = IniInt(ini, "Macros", "macroNum");
-    for (int i = 0; i < f.count; ++i) {
-        const std::string digits = ini.at("macros").at(std::to_string(i));
-        EXPECT_EQ(digits.size(), size_t(kdx::MACRO_RECORD_DIGITS)) << "record " << i;
-        kdx::MacroBytes bytes{};
-        for (size_t b = 0; b < bytes.size() && 3 * b + 3 <= digits.size(); ++b) bytes[b] = uint8_t(std::stoi(digits.substr(3 * b, 3)));
-        f.records.push_back(kdx::DecodeMacroBytes(bytes));
-    }
-    return f;
-}
-
-TEST(SkinData, InitialProfilesAreUsable) {
-    const Ini ini = ReadIni(DATA / "config.ini");
-    EXPECT_EQ(IniInt(ini, "Init", "CurConfig"), 1);
-    const int macroCount = ReadMacroFile(DATA / "Macro.dat").count;
+TEST_F(SkinData, InitialProfilesAreUsable) {
+    EXPECT_EQ(app.Int(app.program->paths.configPath, "Init", "CurConfig"), 1);
+    kdx::LoadMacros(*app.program, app.program->paths.macroPath);
+    const int macroCount = app.program->macros.macroCount;
 
     const Profile factory1 = {{1, 2, 3, 5, 4, 6, 13, 11}, 0, 0, 0, {1, 2, 4, 0}, {1, 1, 1, 1}};
-    EXPECT_TRUE(ReadProfile(ini, "Config1") == factory1);
+    EXPECT_TRUE(ReadProfile(app, "Config1") == factory1);
     for (int n = 1; n <= 5; ++n) {
         SCOPED_TRACE("profile " + std::to_string(n));
-        const Profile p = ReadProfile(ini, "Config" + std::to_string(n));
+        const Profile p = ReadProfile(app, "Config" + std::to_string(n));
         if (n >= 2) {
-            EXPECT_TRUE(ReadProfile(ini, "CfgReset" + std::to_string(n)) == p);
+            EXPECT_TRUE(ReadProfile(app, "CfgReset" + std::to_string(n)) == p);
         }
         // What the interface keeps true: a button on code 1, the active level enabled.
         EXPECT_NE(std::find(p.keys, p.keys + 8, 1), p.keys + 8);
@@ -396,14 +413,18 @@ TEST(SkinData, InitialProfilesAreUsable) {
     }
 }
 
-TEST(SkinData, FactoryMacrosLoadAndReleaseEveryKeyTheyPress) {
-    const MacroFile working = ReadMacroFile(DATA / "Macro.dat");
-    const MacroFile factory = ReadMacroFile(SKINS / "defMacro.dat");
-    EXPECT_EQ(working.count, 4);
-    EXPECT_EQ(factory.count, working.count);
-    for (const kdx::MacroRecord& m : factory.records) {
+TEST_F(SkinData, FactoryMacrosLoadAndReleaseEveryKeyTheyPress) {
+    kdx::LoadMacros(*app.program, app.program->paths.skinsDir + L"\\defMacro.dat");
+    const kdx::MacroTable factory = app.program->macros;
+    kdx::LoadMacros(*app.program, app.program->paths.macroPath);
+    EXPECT_TRUE(app.ui.messages.empty());
+    EXPECT_EQ(app.program->macros.macroCount, 4);
+    ASSERT_EQ(factory.macroCount, app.program->macros.macroCount);
+    for (int i = 0; i < factory.macroCount; ++i) {
+        const kdx::MacroRecord& m = factory.macros[i];
         const std::wstring name = m.Name();
-        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        SCOPED_TRACE(Narrow(name));
+        EXPECT_EQ(kdx::EncodeMacroBytes(m), kdx::EncodeMacroBytes(app.program->macros.macros[i]));
         EXPECT_FALSE(name.empty());
         EXPECT_GT(m.eventCount, 0);
         EXPECT_GE(m.repeatCount, 1);
@@ -428,7 +449,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
     return files;
 }
 
-TEST(SkinData, GeneratorOutputIsReproducible) {
+TEST(SkinDataGenerator, OutputIsReproducible) {
     const char* tmp = std::getenv("KDX_TEST_TMP");
     const fs::path base = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "skingen-repro";
     fs::remove_all(base);

@@ -106,8 +106,10 @@ RectF Of(const Area& a) { return {float(a.x), float(a.y), float(a.w), float(a.h)
 
 }  // namespace
 
-SkinPainter::SkinPainter(const Layout& layout) : l_(layout) {
+SkinPainter::SkinPainter(const Layout& layout)
+    : l_(layout), chrome_(layout.windows.at("main").width, layout.windows.at("main").height, Color{}) {
     for (const auto& [name, w] : l_.windows) windowShapes_[name] = Tabulated(Polygon(OutlinePoints(w)), w.width, w.height);
+    Chrome(chrome_);
 }
 
 Shape SkinPainter::WindowShapeOf(const std::string& window) const {
@@ -569,9 +571,7 @@ void SkinPainter::DrawArea(Canvas& c, const Area& a, Look look) const {
 }
 
 Canvas SkinPainter::PageImage(Page page, Look look, Preview preview) const {
-    const WindowShape& w = l_.windows.at("main");
-    Canvas c(w.width, w.height, Color{});
-    Chrome(c);
+    Canvas c = chrome_;
     Decor(c, page, preview);
     for (const Area& a : l_.areas) {
         const bool strip = a.table == "main" && a.index <= 16;
@@ -589,8 +589,7 @@ Canvas SkinPainter::SliderKnob() const {
         if (a.style == "stop" && (!stop || a.x < stop->x || (a.x == stop->x && a.y < stop->y))) stop = &a;
     if (!stop) throw std::runtime_error("no slider stops");
     // The rail under the knob's copy is the rail of the normal page, without its ticks.
-    Canvas page(l_.windows.at("main").width, l_.windows.at("main").height, Color{});
-    Chrome(page);
+    Canvas page = chrome_;
     Decor(page, Page::Main, {});
     Canvas k = page.Crop(stop->x + 7, stop->y, stop->w, stop->h);
     const float cx = stop->w / 2.0f - 7, cy = stop->h / 2.0f;

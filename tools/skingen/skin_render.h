@@ -49,6 +49,7 @@ private:
 
     const Layout& l_;
     std::map<std::string, Shape> windowShapes_;
+    Canvas chrome_;  // the same under every page
 };
 
 }  // namespace skingen
