@@ -1,37 +1,188 @@
-// Placeholder until the skinned renderer lands: a plain dark window.
 #include "ui/win32/main_renderer.h"
 
 #include "app/program.h"
+#include "ui/frame.h"
+#include "ui/skin/win32/mask_region.h"
+#include "ui/win32/image_cache.h"
 
 namespace kdx::win {
+
+namespace {
+
+const wchar_t* ImageName(FrameImage image, const PageImageNames& page) {
+    switch (image) {
+        case FrameImage::Normal: return page.normal;
+        case FrameImage::Over: return page.over;
+        case FrameImage::Down: return page.down;
+        case FrameImage::Knob: return KNOB_IMAGE;
+        case FrameImage::PreviewBlue: return PREVIEW_BLUE_IMAGE;
+        case FrameImage::PreviewGray: return PREVIEW_GRAY_IMAGE;
+    }
+    return page.normal;
+}
+
+// An off-screen surface kept across frames, rebuilt only when the size changes.
+class Canvas {
+public:
+    ~Canvas() { Release(); }
+    HDC Prepare(HDC reference, int width, int height) {
+        if (m_dc != nullptr && width == m_width && height == m_height) return m_dc;
+        Release();
+        m_dc = ::CreateCompatibleDC(reference);
+        m_bitmap = ::CreateCompatibleBitmap(reference, width > 0 ? width : 1, height > 0 ? height : 1);
+        if (m_dc == nullptr || m_bitmap == nullptr) {
+            Release();
+            return nullptr;
+        }
+        m_previous = ::SelectObject(m_dc, m_bitmap);
+        m_width = width;
+        m_height = height;
+        return m_dc;
+    }
+
+private:
+    void Release() {
+        if (m_dc != nullptr) {
+            ::SelectObject(m_dc, m_previous);
+            ::DeleteDC(m_dc);
+        }
+        if (m_bitmap != nullptr) ::DeleteObject(m_bitmap);
+        m_dc = nullptr;
+        m_bitmap = nullptr;
+    }
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_previous = nullptr;
+    int m_width = 0, m_height = 0;
+};
+
+}  // namespace
+
+HFONT CreateFrameFont(HDC dc) {
+    LOGFONTW font{};
+    font.lfHeight = -::MulDiv(FRAME_FONT_TENTHS, ::GetDeviceCaps(dc, LOGPIXELSY), 720);
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    ::lstrcpynW(font.lfFaceName, FRAME_FONT_FACE, LF_FACESIZE);
+    return ::CreateFontIndirectW(&font);
+}
+
+void DrawFramePlan(HDC canvas, int width, int height, const FramePlan& plan, const std::wstring& skinsDir,
+                   ImageCache& images, HFONT font) {
+    const PageImageNames names = PageImagesOf(plan.page);
+    const auto image = [&](FrameImage which) -> const ImageCache::Image& {
+        return images.Get(skinsDir + L"\\" + ImageName(which, names));
+    };
+
+    const ImageCache::Image& normal = image(FrameImage::Normal);
+    if (normal.dc != nullptr)
+        ::BitBlt(canvas, 0, 0, width, height, normal.dc, 0, 0, SRCCOPY);
+    else
+        ::PatBlt(canvas, 0, 0, width, height, BLACKNESS);
+    // Parts of a canvas larger than its image stay black, not stale.
+    if (normal.dc != nullptr && (normal.width < width || normal.height < height)) {
+        ::PatBlt(canvas, normal.width, 0, width - normal.width, height, BLACKNESS);
+        ::PatBlt(canvas, 0, normal.height, width, height - normal.height, BLACKNESS);
+    }
+
+    for (const AreaCopy& copy : plan.copies) {
+        const ImageCache::Image& source = image(copy.image);
+        if (source.dc == nullptr) continue;
+        ::BitBlt(canvas, copy.destX, copy.destY, copy.width, copy.height, source.dc, copy.sourceX, copy.sourceY,
+                 SRCCOPY);
+    }
+
+    HGDIOBJ previousFont = ::SelectObject(canvas, font);
+    ::SetBkMode(canvas, TRANSPARENT);
+    for (const FrameText& text : plan.texts) {
+        if (text.text.empty()) continue;
+        SIZE extent{};
+        const int length = static_cast<int>(text.text.size());
+        ::GetTextExtentPoint32W(canvas, text.text.c_str(), length, &extent);
+        const TextOrigin at = PlaceText(text, extent.cx, extent.cy);
+        ::SetTextColor(canvas, RGB(text.colour.r, text.colour.g, text.colour.b));
+        ::TextOutW(canvas, at.x, at.y, text.text.c_str(), length);
+    }
+    ::SelectObject(canvas, previousFont);
+}
 
 struct MainRenderer::Impl {
     Program& program;
     HRGN repaintRegion = nullptr;
+    ImageCache images;
+    Canvas canvas;
+    HFONT font = nullptr;
+
+    ~Impl() {
+        if (repaintRegion != nullptr) ::DeleteObject(repaintRegion);
+        if (font != nullptr) ::DeleteObject(font);
+    }
 };
 
 MainRenderer::MainRenderer(Program& program) : m_impl(new Impl{program}) {}
 
-MainRenderer::~MainRenderer() {
-    if (m_impl->repaintRegion != nullptr) ::DeleteObject(m_impl->repaintRegion);
-}
+MainRenderer::~MainRenderer() = default;
 
 void MainRenderer::ShapeWindow(HWND hwnd) {
-    RECT rc;
-    ::GetClientRect(hwnd, &rc);
-    m_impl->repaintRegion = ::CreateRectRgn(0, 0, rc.right, rc.bottom);
+    SkinTables& skin = m_impl->program.skin;
+    int width = 0, height = 0;
+    HRGN shape =
+        BuildMaskRegionFromFile(m_impl->program.paths.skinsDir + L"\\" + MAIN_MASK_IMAGE, &width, &height);
+    HRGN repaint = nullptr;
+    if (shape != nullptr) {
+        repaint = ::CreateRectRgn(0, 0, 0, 0);
+        ::CombineRgn(repaint, shape, nullptr, RGN_COPY);
+        // The system owns the region once it is set.
+        if (::SetWindowRgn(hwnd, shape, TRUE) == 0) ::DeleteObject(shape);
+    } else {
+        RECT client{};
+        ::GetClientRect(hwnd, &client);
+        width = client.right;
+        height = client.bottom;
+        repaint = ::CreateRectRgn(0, 0, width, height);
+    }
+    skin.maskWidth = width;
+    skin.maskHeight = height;
+    // The advanced page's child controls paint themselves; countEditRect is
+    // left in, as the page has always done.
+    for (const Rect& r : {skin.nameEditRect, skin.eventListRect, skin.macroListRect}) {
+        HRGN cut = ::CreateRectRgn(r.left, r.top, r.right, r.bottom);
+        ::CombineRgn(repaint, repaint, cut, RGN_XOR);
+        ::DeleteObject(cut);
+    }
+    if (m_impl->repaintRegion != nullptr) ::DeleteObject(m_impl->repaintRegion);
+    m_impl->repaintRegion = repaint;
 }
 
 HRGN MainRenderer::RepaintRegion() const { return m_impl->repaintRegion; }
 
+void MainRenderer::DrawFrame(HDC target, int width, int height) {
+    HDC canvas = m_impl->canvas.Prepare(target, width, height);
+    if (canvas == nullptr) return;
+    if (m_impl->font == nullptr) m_impl->font = CreateFrameFont(target);
+    const FramePlan plan = ComposeFrame(TakeFrameSnapshot(m_impl->program));
+    DrawFramePlan(canvas, width, height, plan, m_impl->program.paths.skinsDir, m_impl->images, m_impl->font);
+    ::BitBlt(target, 0, 0, width, height, canvas, 0, 0, SRCCOPY);
+}
+
 void MainRenderer::Paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(hwnd, &ps);
-    RECT rc;
-    ::GetClientRect(hwnd, &rc);
-    HBRUSH brush = ::CreateSolidBrush(RGB(16, 18, 24));
-    ::FillRect(dc, &rc, brush);
-    ::DeleteObject(brush);
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    if (::IsIconic(hwnd)) {
+        HICON icon = reinterpret_cast<HICON>(::SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0));
+        if (icon != nullptr) {
+            const int x = (client.right - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+            const int y = (client.bottom - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+            ::DrawIcon(dc, x, y, icon);
+        }
+    } else {
+        const SkinTables& skin = m_impl->program.skin;
+        // Before the window is shaped there is no mask size yet: fill the client area.
+        const bool shaped = skin.maskWidth > 0 && skin.maskHeight > 0;
+        DrawFrame(dc, shaped ? skin.maskWidth : client.right, shaped ? skin.maskHeight : client.bottom);
+    }
     ::EndPaint(hwnd, &ps);
 }
 

@@ -4,12 +4,16 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 namespace kdx {
 struct Program;
-}
+struct FramePlan;
+}  // namespace kdx
 
 namespace kdx::win {
+
+class ImageCache;
 
 class MainRenderer {
 public:
@@ -20,15 +24,28 @@ public:
 
     // Shapes the window from main_mask.jpg: maskWidth/maskHeight, the window
     // region (with redraw) and the repaint region. A missing or undecodable
-    // mask leaves the window unshaped and the repaint region whole.
+    // mask leaves the window unshaped, the size that of the client area and
+    // the repaint region the whole client area less the child controls.
     void ShapeWindow(HWND hwnd);
     HRGN RepaintRegion() const;
     // WM_PAINT of the main window.
     void Paint(HWND hwnd);
 
+    // Composes the current frame off-screen and copies it to `target` at (0, 0).
+    void DrawFrame(HDC target, int width, int height);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
+
+// Executes a frame plan on `canvas` (width x height): the page's normal image,
+// then the area copies, then the texts in `font`. Images come from `images`,
+// by name in `skinsDir`; a missing one leaves its layer empty (black canvas).
+void DrawFramePlan(HDC canvas, int width, int height, const FramePlan& plan, const std::wstring& skinsDir,
+                   ImageCache& images, HFONT font);
+
+// The window's font: "宋体" at 10 points for the device of `dc`.
+HFONT CreateFrameFont(HDC dc);
 
 }  // namespace kdx::win

@@ -1,0 +1,33 @@
+#include "ui/skin/win32/mask_region.h"
+
+#include "ui/win32/image_decode.h"
+
+namespace kdx::win {
+
+HRGN RegionFromRuns(const std::vector<MaskRun>& runs, int32_t width, int32_t height) {
+    // RGNDATA: the header followed by one RECT per run, already in the
+    // y-then-x banded order a region keeps its rectangles in.
+    std::vector<BYTE> buffer(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
+    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+    data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    data->rdh.iType = RDH_RECTANGLES;
+    data->rdh.nCount = static_cast<DWORD>(runs.size());
+    data->rdh.nRgnSize = static_cast<DWORD>(runs.size() * sizeof(RECT));
+    data->rdh.rcBound = RECT{0, 0, width, height};
+    RECT* rects = reinterpret_cast<RECT*>(data->Buffer);
+    for (size_t i = 0; i < runs.size(); ++i) rects[i] = RECT{runs[i].left, runs[i].y, runs[i].right, runs[i].y + 1};
+    return ::ExtCreateRegion(nullptr, static_cast<DWORD>(buffer.size()), data);
+}
+
+HRGN BuildMaskRegionFromFile(const std::wstring& path, int* width, int* height) {
+    std::vector<MaskRun> runs;
+    int32_t w = 0, h = 0;
+    if (!MaskRunsFromFile(path, &runs, &w, &h)) return nullptr;
+    HRGN region = RegionFromRuns(runs, w, h);
+    if (region == nullptr) return nullptr;
+    if (width != nullptr) *width = w;
+    if (height != nullptr) *height = h;
+    return region;
+}
+
+}  // namespace kdx::win

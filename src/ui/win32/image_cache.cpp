@@ -1,0 +1,35 @@
+#include "ui/win32/image_cache.h"
+
+#include "ui/win32/image_decode.h"
+
+namespace kdx::win {
+
+ImageCache::~ImageCache() {
+    for (auto& [path, entry] : m_entries) {
+        if (entry.image.dc != nullptr) {
+            ::SelectObject(entry.image.dc, entry.previous);
+            ::DeleteDC(entry.image.dc);
+        }
+        if (entry.bitmap != nullptr) ::DeleteObject(entry.bitmap);
+    }
+}
+
+const ImageCache::Image& ImageCache::Get(const std::wstring& path) {
+    auto found = m_entries.find(path);
+    if (found != m_entries.end()) return found->second.image;
+    Entry& entry = m_entries[path];
+    ++m_decodes;
+    const DecodedBitmap decoded = DecodeImageToBitmap(path);
+    if (decoded.bitmap == nullptr) return entry.image;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    if (dc == nullptr) {
+        ::DeleteObject(decoded.bitmap);
+        return entry.image;
+    }
+    entry.bitmap = decoded.bitmap;
+    entry.previous = ::SelectObject(dc, decoded.bitmap);
+    entry.image = Image{dc, decoded.width, decoded.height};
+    return entry.image;
+}
+
+}  // namespace kdx::win

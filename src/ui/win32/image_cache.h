@@ -1,0 +1,39 @@
+// Decoded skin images kept for the life of the window: the skin files do not
+// change while the program runs, so a frame costs copies, not decoding.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+namespace kdx::win {
+
+class ImageCache {
+public:
+    struct Image {
+        HDC dc = nullptr;  // memory DC with the bitmap selected; nullptr: missing or undecodable
+        int32_t width = 0, height = 0;
+    };
+
+    ImageCache() = default;
+    ~ImageCache();
+    ImageCache(const ImageCache&) = delete;
+    ImageCache& operator=(const ImageCache&) = delete;
+
+    // The image at `path`, decoded on first use. A missing or undecodable
+    // file is remembered as such (no retry per frame).
+    const Image& Get(const std::wstring& path);
+    int DecodedCount() const { return m_decodes; }
+
+private:
+    struct Entry {
+        Image image;
+        HBITMAP bitmap = nullptr;
+        HGDIOBJ previous = nullptr;
+    };
+    std::map<std::wstring, Entry> m_entries;
+    int m_decodes = 0;
+};
+
+}  // namespace kdx::win
