@@ -1,8 +1,15 @@
 #include "files.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
+
+#include "app/program.h"
+#include "config/profile_file.h"
+#include "macro/macro_model.h"
+#include "macro/macro_store.h"
 
 #include <stb/stb_image_write.h>
 
@@ -23,32 +30,6 @@ std::string Num(int v) { return std::to_string(v); }
 
 std::string ButtonValue(const Area& a) {
     return a.name + "," + Num(a.x) + "," + Num(a.y) + "," + Num(a.w) + "," + Num(a.h) + "," + a.caption + "," + a.style;
-}
-
-constexpr int MACRO_RECORD_BYTES = 1064;
-constexpr int MACRO_NAME_UNITS = 20;
-constexpr int MACRO_EVENTS = 255;
-
-std::string MacroDigits(const MacroSpec& m) {
-    Bytes rec(MACRO_RECORD_BYTES, 0);
-    for (size_t i = 0; i < m.name.size(); ++i) rec[2 * i] = uint8_t(m.name[i]);  // ASCII names, UTF-16LE
-    rec[40] = uint8_t(m.repeatMode);
-    rec[41] = uint8_t(m.repeatCount);
-    rec[42] = uint8_t(m.repeatCount >> 8);
-    rec[43] = uint8_t(m.events.size());
-    for (size_t k = 0; k < m.events.size(); ++k) {
-        rec[44 + 4 * k] = m.events[k].key;
-        rec[45 + 4 * k] = m.events[k].action;
-        rec[46 + 4 * k] = uint8_t(m.events[k].delay);
-        rec[47 + 4 * k] = uint8_t(m.events[k].delay >> 8);
-    }
-    std::string digits;
-    for (uint8_t b : rec) {
-        char group[4];
-        std::snprintf(group, sizeof group, "%03u", unsigned(b));
-        digits += group;
-    }
-    return digits;
 }
 
 }  // namespace
@@ -190,12 +171,27 @@ std::string ConfigIni(const Factory& f) {
     return ini.Text();
 }
 
-std::string MacroFile(const Factory& f) {
-    IniText ini;
-    ini.Section("Macros");
-    ini.Key("macroNum", Num(int(f.macros.size())));
-    for (size_t i = 0; i < f.macros.size(); ++i) ini.Key(Num(int(i)), MacroDigits(f.macros[i]));
-    return ini.Text();
+void WriteMacroFile(const Factory& f, const std::string& path) {
+    // Written by the program's own store, so the files are what it reads.
+    kdx::PortableProfileFile files;
+    auto program = std::make_unique<kdx::Program>();
+    program->ports.files = &files;
+    kdx::MacroTable& table = program->macros;
+    table.macroCount = int16_t(f.macros.size());
+    for (size_t i = 0; i < f.macros.size(); ++i) {
+        const MacroSpec& m = f.macros[i];
+        kdx::MacroRecord& r = table.macros[i];
+        r.SetName(std::wstring(m.name.begin(), m.name.end()));
+        r.repeatMode = uint8_t(m.repeatMode);
+        r.repeatCount = uint16_t(m.repeatCount);
+        r.eventCount = uint8_t(m.events.size());
+        for (size_t k = 0; k < m.events.size(); ++k)
+            r.events[k] = {m.events[k].key, m.events[k].action, m.events[k].delay};
+    }
+    // A save leaves keys it does not write; start from nothing.
+    std::filesystem::remove(path);
+    if (!kdx::SaveMacros(*program, std::wstring(path.begin(), path.end())))
+        throw std::runtime_error("cannot write " + path);
 }
 
 void CheckComplete(const Layout& l, const Factory& f) {
@@ -221,8 +217,8 @@ void CheckComplete(const Layout& l, const Factory& f) {
     }
     if (f.macros.size() > 12) throw std::runtime_error("more than 12 macros");
     for (const MacroSpec& m : f.macros) {
-        if (m.name.empty() || m.name.size() >= MACRO_NAME_UNITS) throw std::runtime_error("macro name of 1..19 characters: " + m.name);
-        if (m.events.size() > MACRO_EVENTS) throw std::runtime_error("too many events in " + m.name);
+        if (m.name.empty() || m.name.size() >= size_t(kdx::MACRO_NAME_UNITS)) throw std::runtime_error("macro name of 1..19 characters: " + m.name);
+        if (m.events.size() > size_t(kdx::MAX_MACRO_EVENTS)) throw std::runtime_error("too many events in " + m.name);
     }
 }
 

@@ -34,7 +34,7 @@ private:
 std::vector<std::pair<std::string, std::string>> SkinDescriptions(const Layout& layout);
 std::string ConfigIni(const Factory& factory);
 // A macro file: section "Macros", "macroNum" and one 3192-digit record per macro.
-std::string MacroFile(const Factory& factory);
+void WriteMacroFile(const Factory& factory, const std::string& path);
 
 // Throws std::runtime_error when an entry the program reads is missing or a
 // value could not be read back as written.

@@ -174,6 +174,14 @@ Layout ReadLayout(const std::string& path) {
             d.y = r.Int();
             d.w = r.Int();
             l.dividers.push_back(d);
+        } else if (kind == "pattern") {
+            Pattern p;
+            p.page = r.Word();
+            p.x = r.Int();
+            p.y = r.Int();
+            p.w = r.Int();
+            p.h = r.Int();
+            l.patterns.push_back(p);
         } else if (kind == "track") {
             Track t;
             t.x = r.Int();

@@ -45,6 +45,11 @@ struct Divider {
     int x = 0, y = 0, w = 0;
 };
 
+struct Pattern {
+    std::string page;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 struct Track {
     int x = 0, y = 0, w = 0;
 };
@@ -73,6 +78,7 @@ struct Layout {
     std::vector<Panel> panels;
     std::vector<Divider> dividers;
     std::vector<Track> tracks;
+    std::vector<Pattern> patterns;
     std::vector<Swatch> swatches;
     MouseSpec mouse;
     int logoX = 0, logoY = 0, logoSize = 0;

@@ -32,9 +32,8 @@ void Generate(const std::string& layoutPath, const std::string& factoryPath, con
 
     for (const auto& [name, text] : SkinDescriptions(layout)) Write(skins / name, text);
     Write(out / "config.ini", ConfigIni(factory));
-    const std::string macros = MacroFile(factory);
-    Write(out / "Macro.dat", macros);
-    Write(skins / "defMacro.dat", macros);
+    WriteMacroFile(factory, (out / "Macro.dat").string());
+    WriteMacroFile(factory, (skins / "defMacro.dat").string());
 
     const SkinPainter painter(layout);
     auto jpg = [&](const std::string& name, const Canvas& c) { Write(skins / name, EncodeJpeg(c, JPEG_QUALITY)); };

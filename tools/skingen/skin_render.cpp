@@ -159,6 +159,20 @@ void SkinPainter::Chrome(Canvas& c) const {
     c.Fill(RoundRect(143, 540, W - 143, H - 540, 0), VGradient(540, Hex(0x10131a), H, Hex(0x0a0c10)));
     c.Fill(RoundRect(143, 540, W - 143, 1, 0), Solid(l_.C("panel_edge")));
 
+    // Faint honeycomb where the sidebar has nothing to show.
+    for (const Pattern& p : l_.patterns) {
+        if (p.page != "all") continue;
+        c.Clip(p.x, p.y, p.w, p.h);
+        const float r = 9, dx = r * 1.7320508f, dy = r * 1.5f;
+        for (int row = -1; row * dy < p.h + r; ++row)
+            for (int col = -1; col * dx < p.w + r; ++col) {
+                const float hx = p.x + col * dx + (row % 2 ? dx / 2 : 0), hy = p.y + row * dy;
+                // Fade towards the right and the bottom, brightest in one corner.
+                const float t = 1.0f - std::min(1.0f, std::hypot(hx - p.x, hy - p.y) / (p.w + p.h) * 1.4f);
+                c.Fill(Outline(Hexagon(hx, hy, r - 1.5f), 0.5f), Solid(l_.C("accent")), 0.05f + 0.12f * t);
+            }
+        c.NoClip();
+    }
     for (const Divider& d : l_.dividers)
         if (d.page == "all") c.Fill(RoundRect(float(d.x), float(d.y), float(d.w), 1, 0), Solid(l_.C("panel_edge")));
 
