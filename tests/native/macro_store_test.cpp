@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "app/program.h"
@@ -293,6 +295,32 @@ TEST_F(MacroStoreTest, ImportLoadsThenRefillsTheListThenRepaints) {
     EXPECT_EQ(ui.events, (std::vector<std::wstring>{L"refill 1", L"repaint"}));
     EXPECT_EQ(program.macros.macros[0].Name(), L"ab");
     EXPECT_EQ(files.WriteCount(), 0);  // nothing is saved
+}
+
+// The listener reads the table while the window loads or saves it.
+TEST_F(MacroStoreTest, LoadAndSaveShareTheTableOnlyUnderTheLock) {
+    std::mt19937 random(99);
+    program.macros.macroCount = MAX_MACROS;
+    for (MacroRecord& r : program.macros.macros) r = NoiseRecord(random);
+    ASSERT_TRUE(SaveMacros(program, MACRO_FILE));
+
+    std::atomic<bool> done{false};
+    std::thread listener([&] {
+        int seen = 0;
+        while (!done) {
+            std::lock_guard<std::recursive_mutex> guard(program.lock);
+            const int n = program.macros.macroCount;
+            if (n > 0) seen += program.macros.macros[n - 1].events[254].virtualKey;
+            program.macros.macros[0].repeatCount = static_cast<uint16_t>(seen);
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        LoadMacros(program, MACRO_FILE);
+        SaveMacros(program, L"C:\\KDX\\copy.dat");
+    }
+    done = true;
+    listener.join();
+    EXPECT_EQ(program.macros.macroCount, MAX_MACROS);
 }
 
 TEST(MacroRecordTest, NameKeepsNineteenUnitsAndItsTerminator) {
