@@ -1,0 +1,92 @@
+#include "ui/controls/win32/kdx_menu.h"
+
+namespace kdx::win {
+
+namespace {
+
+COLORREF Ref(const Rgb& c) { return RGB(c.r, c.g, c.b); }
+
+}  // namespace
+
+void CKdxMenu::MakeOwnerDrawn(HMENU menu) {
+    const int count = ::GetMenuItemCount(menu);
+    for (int p = 0; p < count; ++p) {
+        // Items past the record array keep the system's look.
+        if (m_itemCount >= MENU_RECORD_CAPACITY) return;
+        MenuItemRecord& record = m_items[m_itemCount];
+        wchar_t text[128] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(p), text, 128, MF_BYPOSITION);
+        record.text = text;
+        HMENU sub = ::GetSubMenu(menu, p);
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID;
+        ::GetMenuItemInfoW(menu, static_cast<UINT>(p), TRUE, &info);
+        const bool separator = (info.fType & MFT_SEPARATOR) != 0;
+        record.id = sub != nullptr ? -1 : separator ? 0 : static_cast<int32_t>(info.wID);
+
+        MENUITEMINFOW owner{};
+        owner.cbSize = sizeof owner;
+        owner.fMask = MIIM_FTYPE | MIIM_DATA;
+        owner.fType = MFT_OWNERDRAW | (separator ? MFT_SEPARATOR : 0);
+        owner.dwItemData = reinterpret_cast<ULONG_PTR>(&record);
+        ::SetMenuItemInfoW(menu, static_cast<UINT>(p), TRUE, &owner);
+        ++m_itemCount;
+        if (sub != nullptr) MakeOwnerDrawn(sub);
+    }
+}
+
+void CKdxMenu::MeasureItem(MEASUREITEMSTRUCT* item) {
+    if (item->CtlType != ODT_MENU || item->itemData == 0) return;
+    const MenuItemSize size = MeasureMenuItem(*reinterpret_cast<const MenuItemRecord*>(item->itemData));
+    item->itemWidth = static_cast<UINT>(size.width);
+    item->itemHeight = static_cast<UINT>(size.height);
+}
+
+void CKdxMenu::DrawItem(DRAWITEMSTRUCT* item) {
+    if (item->CtlType != ODT_MENU || (item->itemAction & ODA_DRAWENTIRE) == 0 || item->itemData == 0) return;
+    const MenuItemRecord& record = *reinterpret_cast<const MenuItemRecord*>(item->itemData);
+    HDC dc = item->hDC;
+    RECT r = item->rcItem;
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, Ref(MENU_TEXT));
+    if (record.id == 0) {
+        r.left += MENU_SEPARATOR_INDENT;
+        HPEN light = ::CreatePen(PS_SOLID, 1, Ref(MENU_SEPARATOR_LIGHT));
+        HPEN dark = ::CreatePen(PS_SOLID, 1, Ref(MENU_SEPARATOR_DARK));
+        HGDIOBJ old = ::SelectObject(dc, light);
+        ::MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+        ::LineTo(dc, r.left, r.top);
+        ::LineTo(dc, r.right - 1, r.top);
+        ::SelectObject(dc, dark);
+        ::LineTo(dc, r.right - 1, r.bottom - 1);
+        ::LineTo(dc, r.left - 1, r.bottom - 1);
+        ::SelectObject(dc, old);
+        ::DeleteObject(light);
+        ::DeleteObject(dark);
+        return;
+    }
+    if ((item->itemState & ODS_SELECTED) == 0) {
+        HBRUSH brush = ::CreateSolidBrush(Ref(MENU_BACKGROUND));
+        ::FillRect(dc, &r, brush);
+        ::DeleteObject(brush);
+    } else {
+        ::Rectangle(dc, r.left, r.top, r.right, r.bottom);
+        ::InflateRect(&r, -1, -1);
+        const int height = r.bottom - r.top;
+        HGDIOBJ before = ::GetCurrentObject(dc, OBJ_PEN);
+        for (int y = r.top; y < r.bottom; ++y) {
+            HPEN pen = ::CreatePen(PS_SOLID, 1, Ref(MenuGradientRow(y, r.top, height)));
+            HGDIOBJ old = ::SelectObject(dc, pen);
+            ::MoveToEx(dc, r.left, y, nullptr);
+            ::LineTo(dc, r.right, y);
+            ::SelectObject(dc, old);
+            ::DeleteObject(pen);
+        }
+        ::SelectObject(dc, before);
+    }
+    r.left += MENU_TEXT_INDENT;
+    ::DrawTextW(dc, record.text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+}
+
+}  // namespace kdx::win
