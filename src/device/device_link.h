@@ -29,7 +29,7 @@ struct DeviceLink {
     std::wstring devicePath;                 // UI thread only
     std::atomic<HidHandle> readHandle{HID_HANDLE_NONE};
     std::atomic<HidHandle> writeHandle{HID_HANDLE_NONE};
-    HidCaps readCaps;   // written by discovery before the listener reads
+    HidCaps readCaps;   // Program::lock (a rediscovery may run while the listener reads)
     HidCaps writeCaps;  // guarded by Program::lock
     // The one feature-report buffer, shared by every sender (Program::lock).
     std::vector<uint8_t> reportBuffer;

@@ -1,11 +1,148 @@
-// Placeholder bodies; the device link replaces them.
 #include "device/push.h"
 
+#include <string>
+
 #include "app/program.h"
+#include "config/config_store.h"
+#include "device/hid_port.h"
+#include "device/listener.h"
 
 namespace kdx {
 
-void ApplyConfiguration(Program&) {}
-void SendReleaseReport(Program&) {}
+bool ButtonReport(int button, int32_t code, ReportHead& head) {
+    if (button < 1 || button > BUTTON_COUNT) return false;
+    const FunctionInfo info = FunctionInfoOf(code == FN_COLOR_PICK ? FN_COLOR_PICK_REPLACEMENT : code);
+    if (!info.sendsReport) return false;
+    head = {REPORT_ID, CMD_BUTTON_FUNCTION, physicalButtonId[button - 1], info.deviceFunction};
+    return true;
+}
+
+ReportHead WheelReport(int32_t wheelStatus) {
+    return {REPORT_ID, CMD_WHEEL, static_cast<uint8_t>(wheelStatus), 0};
+}
+
+ReportHead DpiLightReport(int32_t level, uint8_t dpiCode, uint8_t led) {
+    return {REPORT_ID, CMD_DPI_LIGHT, static_cast<uint8_t>(level), static_cast<uint8_t>((dpiCode + 8) * 16 + led)};
+}
+
+ReportHead ReleaseReport() { return {REPORT_ID, CMD_RELEASE, 0, 0}; }
+
+uint8_t AppliedDpiCodeAt(const uint8_t (&appliedDpiSet)[4], int32_t level) {
+    const int i = SafeIndex(level, DPI_LEVEL_COUNT);
+    return i < 0 ? 0 : appliedDpiSet[i];
+}
+
+std::vector<ReportHead> PushReports(const ProfileSettings& settings) {
+    std::vector<ReportHead> reports;
+    ReportHead head{};
+    for (int b = 1; b <= BUTTON_COUNT; ++b)
+        if (ButtonReport(b, settings.keyFunction[b - 1], head)) reports.push_back(head);
+    reports.push_back(WheelReport(settings.wheelStatus));
+    reports.push_back(DpiLightReport(settings.dpiLevel, AppliedDpiCodeAt(settings.dpiSet, settings.dpiLevel),
+                                     settings.ledStatus));
+    return reports;
+}
+
+void SendFeatureReport(Program& program, const ReportHead& head) {
+    std::lock_guard<std::recursive_mutex> guard(program.lock);
+    DeviceLink& device = program.device;
+    const size_t length = device.writeCaps.featureReportByteLength;
+    // The buffer always holds the four bytes we set, whatever the collection
+    // claims; bytes past them stay zero.
+    device.reportBuffer.assign(length < head.size() ? head.size() : length, 0);
+    for (size_t i = 0; i < head.size(); ++i) device.reportBuffer[i] = head[i];
+    const HidHandle handle = device.writeHandle;
+    if (IsValidHandle(handle) && program.ports.hid) program.ports.hid->SetFeature(handle, device.reportBuffer.data(), length);
+}
+
+void SendDpiReport(Program& program) {
+    std::lock_guard<std::recursive_mutex> guard(program.lock);
+    const ConfigModel& config = program.config;
+    SendFeatureReport(program, DpiLightReport(config.settings.dpiLevel,
+                                              AppliedDpiCodeAt(config.appliedDpiSet, config.settings.dpiLevel),
+                                              config.appliedLed));
+}
+
+void SendReleaseReport(Program& program) { SendFeatureReport(program, ReleaseReport()); }
+
+namespace {
+
+// Code 19 is withdrawn: each such button becomes 12 and the user is told once
+// per button, in button order. The rewrite happens under the lock; the boxes
+// are shown after it is released, before any report goes out.
+void WithdrawColorPick(Program& program) {
+    int withdrawn = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        for (int32_t& code : program.config.settings.keyFunction) {
+            if (code == FN_COLOR_PICK) {
+                code = FN_COLOR_PICK_REPLACEMENT;
+                ++withdrawn;
+            }
+        }
+    }
+    if (program.ports.ui)
+        for (int i = 0; i < withdrawn; ++i) program.ports.ui->MessageBox(TEXT_COLOR_PICK_WITHDRAWN);
+}
+
+void ArmActivation(Program& program, int button) {
+    DriverActivation& activation = program.config.activation;
+    activation.driverActive = 0;
+    activation.promptBlinkOn = 1;
+    activation.activationButton = button;
+    if (activation.blinkThreadStarted.exchange(1) != 0) return;
+    // Marked running before the start so that a thread ending at once is not
+    // followed by a stale "running".
+    activation.blinkThreadRunning = 1;
+    const bool started = program.ports.threads &&
+                         program.ports.threads->Start([&program] { PromptBlinkThread(program); }, ThreadPriority::Normal);
+    if (!started) {
+        activation.blinkThreadRunning = 0;
+        activation.blinkThreadStarted = 0;
+    }
+}
+
+}  // namespace
+
+void ApplyConfiguration(Program& program) {
+    WithdrawColorPick(program);
+
+    bool saved = true;
+    {
+        // One step for the whole push: no other report and no model update
+        // lands between its ten reports, which are built from one state.
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        ConfigModel& config = program.config;
+        ProfileSettings& settings = config.settings;
+        const std::wstring& configPath = program.paths.configPath;
+
+        config.activation.driverActive = 1;
+        if (program.ports.files)
+            saved &= program.ports.files->Write(configPath, L"Init", L"CurConfig",
+                                                std::to_wstring(config.currentProfile.load()));
+        saved &= SaveProfile(program, configPath, 6);
+
+        for (int b = 1; b <= BUTTON_COUNT; ++b) {
+            int32_t& code = settings.keyFunction[b - 1];
+            // Set again while a box was open; the user has already been told.
+            if (code == FN_COLOR_PICK) code = FN_COLOR_PICK_REPLACEMENT;
+            const FunctionInfo info = FunctionInfoOf(code);
+            config.dpiAction[b - 1] = info.dpiAction;
+            ReportHead head{};
+            if (ButtonReport(b, code, head)) SendFeatureReport(program, head);
+            if (info.hostSide && config.activation.driverActive == 1) ArmActivation(program, b);
+        }
+
+        SendFeatureReport(program, WheelReport(settings.wheelStatus));
+        for (int l = 0; l < DPI_LEVEL_COUNT; ++l) config.appliedDpiSet[l] = settings.dpiSet[l];
+        config.appliedLed = settings.ledStatus;
+        SendDpiReport(program);
+
+        // InvalidateRect only queues the paint, so asking under the lock is safe.
+        if (program.ports.ui) program.ports.ui->RequestRepaint();
+        saved &= SaveProfile(program, configPath, config.currentProfile);
+    }
+    if (!saved) NotifySaveFailed(program);
+}
 
 }  // namespace kdx

@@ -2,9 +2,41 @@
 // report and the release report, all through the one shared report buffer.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 namespace kdx {
 
 struct Program;
+struct ProfileSettings;
+
+// The four bytes that are ever set in a feature report; the rest is zero.
+using ReportHead = std::array<uint8_t, 4>;
+
+// Button b (1..8) with stored code `code`; false when the code has no device
+// function and the button gets no report.
+bool ButtonReport(int button, int32_t code, ReportHead& head);
+ReportHead WheelReport(int32_t wheelStatus);
+// ((code + 8) * 16 + led) mod 256 in byte 3; `level` goes out as its low byte.
+ReportHead DpiLightReport(int32_t level, uint8_t dpiCode, uint8_t led);
+ReportHead ReleaseReport();
+// The DPI code the mouse was given for `level`, or 0 for a level that no
+// table holds (only a hand-edited file gives one).
+uint8_t AppliedDpiCodeAt(const uint8_t (&appliedDpiSet)[4], int32_t level);
+
+// What a push of these settings sends, in order: the button reports (code 19
+// as 12), the wheel report and the DPI-and-light report built from the
+// settings' own DPI codes and lighting mode. Pure; kdxctl prints it.
+std::vector<ReportHead> PushReports(const ProfileSettings& settings);
+
+// Builds the report in the shared buffer (zero-padded to the write
+// collection's feature length) and sends it if the write handle is valid.
+// Takes Program::lock for the whole step.
+void SendFeatureReport(Program& program, const ReportHead& head);
+
+// The listener's DPI report for the model's current level.
+void SendDpiReport(Program& program);
 
 void ApplyConfiguration(Program& program);
 void SendReleaseReport(Program& program);

@@ -1,0 +1,242 @@
+#include "device/listener.h"
+
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "config/config_store.h"
+#include "device/hid_port.h"
+#include "device/push.h"
+
+namespace kdx {
+
+namespace {
+
+constexpr uint8_t VK_CONTROL = 0x11;
+constexpr uint8_t VK_MENU = 0x12;
+constexpr uint8_t VK_F4 = 0x73;
+constexpr uint8_t VK_VOLUME_MUTE = 0xAD;
+constexpr uint8_t ACTIVATION_REPORT_ID = 6;
+constexpr int SHOW_NORMAL = 5;
+const std::wstring MY_COMPUTER_FOLDER = L"::{20D04FE0-3AEA-1069-A2D8-08002B30309D}";
+
+// Virtual keys that need the extended flag when synthesised.
+constexpr uint8_t kExtendedKeys[] = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x2C,
+                                     0x2D, 0x2E, 0x5B, 0x5D, 0x6F, 0x90, 0xA1, 0xA3, 0xA5};
+
+struct FixedScanCode {
+    uint8_t virtualKey;
+    uint8_t scanCode;
+};
+// Keys whose scan code the system's mapping does not give as the key sends it.
+constexpr FixedScanCode kFixedScanCodes[] = {{0x2C, 0x37}, {0x13, 0x45}, {0x5B, 0x5B}};
+
+bool IsExtendedKey(uint8_t vk) {
+    for (uint8_t k : kExtendedKeys)
+        if (k == vk) return true;
+    return false;
+}
+
+uint8_t ScanCodeOf(InputPort& input, uint8_t vk) {
+    for (const FixedScanCode& f : kFixedScanCodes)
+        if (f.virtualKey == vk) return f.scanCode;
+    return static_cast<uint8_t>(input.MapVirtualKey(vk));
+}
+
+uint8_t MappedScan(InputPort& input, uint8_t vk) { return static_cast<uint8_t>(input.MapVirtualKey(vk)); }
+
+void KeyCombination(Program& program, uint8_t modifier, uint8_t key, uint32_t holdMs) {
+    InputPort& input = *program.ports.input;
+    const uint8_t scan = MappedScan(input, key);
+    input.Key(modifier, 0, 0);
+    input.Key(key, scan, 0);
+    if (holdMs) program.ports.clock->Sleep(holdMs);
+    input.Key(key, scan, InputPort::KEY_UP);
+    input.Key(modifier, 0, InputPort::KEY_UP);
+}
+
+void PlayEvent(InputPort& input, const MacroEvent& e) {
+    const bool down = e.action == ACTION_DOWN;
+    if (!down && e.action != ACTION_UP) return;
+    if (e.virtualKey == VK_MOUSE_LEFT) {
+        input.Mouse(down ? InputPort::MOUSE_LEFT_DOWN : InputPort::MOUSE_LEFT_UP);
+    } else if (e.virtualKey == VK_MOUSE_RIGHT) {
+        input.Mouse(down ? InputPort::MOUSE_RIGHT_DOWN : InputPort::MOUSE_RIGHT_UP);
+    } else if (e.virtualKey > VK_MOUSE_RIGHT) {
+        input.Mouse(down ? InputPort::MOUSE_MIDDLE_DOWN : InputPort::MOUSE_MIDDLE_UP);
+    } else {
+        const uint32_t flags = (IsExtendedKey(e.virtualKey) ? InputPort::KEY_EXTENDED : 0) | (down ? 0 : InputPort::KEY_UP);
+        input.Key(e.virtualKey, ScanCodeOf(input, e.virtualKey), flags);
+    }
+}
+
+void StepDpi(Program& program, int32_t action) {
+    bool saved;
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        ProfileSettings& settings = program.config.settings;
+        settings.dpiLevel = NextDpiLevel(settings.dpiLevel, settings.dpiSetEnabled, action);
+        SendDpiReport(program);
+        if (program.ports.ui) program.ports.ui->RequestRepaint();
+        saved = SaveDpiLevel(program, program.paths.configPath, program.config.currentProfile);
+    }
+    if (!saved) NotifySaveFailed(program);
+}
+
+void NextProfile(Program& program) {
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        const int32_t current = program.config.currentProfile;
+        const int32_t next = current >= 1 && current < PROFILE_COUNT ? current + 1 : 1;
+        program.config.currentProfile = next;
+        LoadProfile(program, program.paths.configPath, next, false);
+    }
+    // Outside the lock: the push may show a message box.
+    ApplyConfiguration(program);
+    if (program.ports.ui) program.ports.ui->RequestRepaint();
+}
+
+void StartProgram(Program& program, const wchar_t* exe) {
+    LauncherPort& launcher = *program.ports.launcher;
+    // By full path and quoted: a bare name would be looked up along the search
+    // path, where a planted program of the same name could be found first.
+    launcher.StartProgram(L"\"" + launcher.SystemFolder() + L"\\" + exe + L"\"", SHOW_NORMAL);
+}
+
+}  // namespace
+
+int32_t NextDpiLevel(int32_t level, const uint8_t (&enabled)[4], int32_t action) {
+    auto isEnabled = [&enabled](int32_t l) { return l >= 0 && l < DPI_LEVEL_COUNT && enabled[l] == 1; };
+    if (action == DPI_ACTION_DOWN) {
+        for (int32_t l = (level > DPI_LEVEL_COUNT ? DPI_LEVEL_COUNT : level) - 1; l >= 0; --l)
+            if (isEnabled(l)) return l;
+        return level;
+    }
+    if (action == DPI_ACTION_UP) {
+        for (int32_t l = (level < -1 ? -1 : level) + 1; l < DPI_LEVEL_COUNT; ++l)
+            if (isEnabled(l)) return l;
+        return level;
+    }
+    const bool inRange = level >= 0 && level < DPI_LEVEL_COUNT;
+    const int32_t start = inRange ? level + 1 : 0;
+    for (int32_t i = 0; i < DPI_LEVEL_COUNT; ++i) {
+        const int32_t l = (start + i) % DPI_LEVEL_COUNT;
+        if (isEnabled(l)) return l;
+    }
+    return level;
+}
+
+void PerformButtonFunction(Program& program, int button) {
+    if (button < 1 || button > BUTTON_COUNT) return;
+    int32_t dpiAction, code, macroCount;
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        dpiAction = program.config.dpiAction[button - 1];
+        code = program.config.settings.keyFunction[button - 1];
+        macroCount = program.macros.macroCount;
+    }
+    if (dpiAction != DPI_ACTION_NONE) {
+        StepDpi(program, dpiAction);
+        return;
+    }
+    if (code - FN_MACRO_BASE >= 0 && code - FN_MACRO_BASE < macroCount) {
+        PlayMacro(program, code - FN_MACRO_BASE);
+        return;
+    }
+    InputPort& input = *program.ports.input;
+    switch (code) {
+    case FN_MUTE:
+        // Released as well: a key that is only pressed stays down as far as
+        // the system is concerned.
+        input.Key(VK_VOLUME_MUTE, 0, 0);
+        input.Key(VK_VOLUME_MUTE, 0, InputPort::KEY_UP);
+        break;
+    case FN_COPY: KeyCombination(program, VK_CONTROL, 'C', KEY_COMBINATION_HOLD_MS); break;
+    case FN_PASTE: KeyCombination(program, VK_CONTROL, 'V', KEY_COMBINATION_HOLD_MS); break;
+    case FN_SELECT_ALL: KeyCombination(program, VK_CONTROL, 'A', KEY_COMBINATION_HOLD_MS); break;
+    case FN_UNDO: KeyCombination(program, VK_CONTROL, 'Z', KEY_COMBINATION_HOLD_MS); break;
+    case FN_CLOSE_WINDOW: KeyCombination(program, VK_MENU, VK_F4, 0); break;
+    case FN_MY_COMPUTER: program.ports.launcher->OpenShellFolder(MY_COMPUTER_FOLDER); break;
+    case FN_LOCK: program.ports.launcher->LockWorkstation(); break;
+    case FN_CALCULATOR: StartProgram(program, L"calc.exe"); break;
+    case FN_COMMAND_PROMPT: StartProgram(program, L"cmd.exe"); break;
+    case FN_NEXT_PROFILE: NextProfile(program); break;
+    default: break;
+    }
+}
+
+void PlayMacro(Program& program, int index) {
+    MacroRecord record;
+    {
+        // A copy, so that the window may edit the macro while it plays.
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        if (index < 0 || index >= MAX_MACROS || index >= program.macros.macroCount) return;
+        record = program.macros.macros[index];
+    }
+    const int plays = record.repeatMode == 0 ? 1 : record.repeatCount;
+    if (plays == 0 || record.eventCount == 0) return;
+    InputPort& input = *program.ports.input;
+    ClockPort& clock = *program.ports.clock;
+    clock.BeginPreciseTiming();
+    for (int p = 0; p < plays; ++p) {
+        for (int k = 0; k < record.eventCount && k < MAX_MACRO_EVENTS; ++k) {
+            const MacroEvent& e = record.events[k];
+            PlayEvent(input, e);
+            clock.SleepPrecise(e.delayMs);
+        }
+    }
+    clock.EndPreciseTiming();
+}
+
+bool ListenerStep(Program& program) {
+    HidHandle handle;
+    size_t length;
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        handle = program.device.readHandle;
+        length = program.device.readCaps.inputReportByteLength;
+    }
+    if (!IsValidHandle(handle) || !program.ports.hid) return false;
+    // At least the two bytes that are examined, zero when the report is shorter.
+    std::vector<uint8_t> report(length < 2 ? 2 : length, 0);
+    if (!program.ports.hid->Read(handle, report.data(), length)) return false;
+
+    DriverActivation& activation = program.config.activation;
+    if (activation.driverActive == 1) {
+        for (int b = 1; b <= BUTTON_COUNT; ++b)
+            if (report[1] == 0xF0 + physicalButtonId[b - 1]) PerformButtonFunction(program, b);
+    } else if (report[0] == ACTIVATION_REPORT_ID && report[1] == 0) {
+        activation.driverActive = 1;
+        activation.blinkThreadStarted = 0;
+        activation.promptBlinkOn = 0;
+        if (program.ports.ui) program.ports.ui->RequestRepaint();
+    }
+    return true;
+}
+
+void ListenerThread(Program& program) {
+    for (;;) {
+        ListenerStep(program);
+        program.ports.clock->Sleep(LISTENER_PAUSE_MS);
+    }
+}
+
+int PromptBlinkThread(Program& program) {
+    DriverActivation& activation = program.config.activation;
+    auto mainPageShown = [&program] { return program.page.page == PAGE_MAIN; };
+    if (mainPageShown()) {
+        while (activation.driverActive != 1) {
+            for (int i = 0; i < 6; ++i) {
+                activation.promptBlinkOn ^= 1;
+                if (program.ports.ui) program.ports.ui->RequestRepaint();
+                program.ports.clock->Sleep(BLINK_STEP_MS);
+            }
+            if (!mainPageShown()) break;
+        }
+    }
+    activation.promptBlinkOn = 1;
+    activation.blinkThreadRunning = 0;
+    return 0;
+}
+
+}  // namespace kdx

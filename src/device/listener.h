@@ -1,0 +1,39 @@
+// The listener: reads the mouse's input reports, completes the activation
+// handshake and carries out host-side button functions. And the thread that
+// blinks the activation prompt.
+#pragma once
+
+#include <cstdint>
+
+namespace kdx {
+
+struct Program;
+
+// Interval of the listener's loop.
+constexpr uint32_t LISTENER_PAUSE_MS = 2;
+constexpr uint32_t BLINK_STEP_MS = 500;
+constexpr uint32_t KEY_COMBINATION_HOLD_MS = 20;
+
+// The next DPI level for an action (DPI_ACTION_*), searching the enabled
+// levels. Down and up stop at the ends; cycle wraps and finds `level` again
+// when it is the only enabled level. With no level enabled, or none in the
+// direction asked, the level stays as it is. A level outside 0..3 (only a
+// hand-edited file gives one) searches the levels that exist: down from above
+// 3 starts at 3, up and cycle from outside start at 0.
+int32_t NextDpiLevel(int32_t level, const uint8_t (&enabled)[4], int32_t action);
+
+// One round of the listener: one blocking read and what follows from it.
+// Returns false when nothing was read (invalid handle, failed read).
+bool ListenerStep(Program& program);
+// Forever: ListenerStep, then a 2 ms pause.
+[[noreturn]] void ListenerThread(Program& program);
+
+// The function of button 1..8 as the listener performs it.
+void PerformButtonFunction(Program& program, int button);
+void PlayMacro(Program& program, int index);
+
+// Blinks the activation prompt while the main page shows and the driver
+// waits; returns 0.
+int PromptBlinkThread(Program& program);
+
+}  // namespace kdx

@@ -1,0 +1,104 @@
+// A whole program wired to the simulated mouse and to fakes that behave like
+// the system, for the device-link tests.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "device/discovery.h"
+#include "device/simulated_mouse.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_input.h"
+#include "fakes/fake_launcher.h"
+#include "fakes/fake_threads.h"
+#include "fakes/memory_profile_file.h"
+
+namespace kdx::testing {
+
+// Message boxes and repaint requests as the window would receive them.
+class RecordingUi : public UiPort {
+public:
+    explicit RecordingUi(Program* program = nullptr) : program_(program) {}
+    void MessageBox(const std::wstring& text) override {
+        // A box shown under the model lock would block every other sender
+        // for as long as the user takes to answer it.
+        if (program_) {
+            std::unique_lock<std::recursive_mutex> probe(program_->lock, std::try_to_lock);
+            if (!probe.owns_lock()) ++boxesUnderLock;
+        }
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            boxes_.push_back(text);
+        }
+        if (onBox) onBox();
+    }
+    void RequestRepaint() override { ++repaints; }
+    std::optional<std::wstring> AskOpenFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::wstring> AskSaveFile(const FileDialogRequest&) override { return std::nullopt; }
+
+    std::vector<std::wstring> Boxes() const {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return boxes_;
+    }
+    std::atomic<int> repaints{0};
+    std::atomic<int> boxesUnderLock{0};
+    std::function<void()> onBox;
+
+private:
+    Program* program_;
+    mutable std::mutex mutex_;
+    std::vector<std::wstring> boxes_;
+};
+
+struct DeviceWorld {
+    explicit DeviceWorld(SimulatedMouse::Layout layout = {},
+                         fakes::FakeThreads::Mode threadMode = fakes::FakeThreads::Mode::Deferred)
+        : mouse(layout), ui(&program), threads(threadMode) {
+        program.ports.files = &files;
+        program.ports.hid = &mouse;
+        program.ports.input = &input;
+        program.ports.launcher = &launcher;
+        program.ports.clock = &clock;
+        program.ports.threads = &threads;
+        program.ports.ui = &ui;
+        program.paths = BuildPaths(L"C:\\KDX");
+    }
+
+    // Discovery as start-up runs it, then the factory profile in the model.
+    void Start(const ProfileSettings& settings = FactoryProfile1(), int profile = 1) {
+        DiscoverDevice(program);
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        program.config.settings = settings;
+        program.config.currentProfile = profile;
+    }
+
+    std::vector<std::string> ReportLines() const {
+        std::vector<std::string> lines;
+        for (const ReportBytes& r : mouse.FeatureReports()) lines.push_back(FormatReportLine(r.data(), r.size()));
+        return lines;
+    }
+
+    // Wakes blocked readers so that real threads can be joined.
+    ~DeviceWorld() { mouse.Shutdown(); }
+
+    SimulatedMouse mouse;
+    fakes::MemoryProfileFile files;
+    fakes::FakeInput input;
+    fakes::FakeLauncher launcher;
+    fakes::FakeClock clock;
+    Program program;
+    RecordingUi ui;
+    fakes::FakeThreads threads;  // last: joined first
+};
+
+inline ReportBytes Input(uint8_t b0, uint8_t b1) {
+    ReportBytes r(SimulatedMouse::INPUT_LENGTH, 0);
+    r[0] = b0;
+    r[1] = b1;
+    return r;
+}
+
+}  // namespace kdx::testing
