@@ -110,5 +110,64 @@ TEST(MaskRuns, BgrRowsWithStrideAndEdges) {
     EXPECT_EQ(MaskRunsOfBgr(w, h, bytes.data(), stride), (std::vector<MaskRun>{{0, 0, 1}, {0, 2, 3}, {1, 1, 2}}));
 }
 
+// Masks built from a few distinct rows repeated in stretches, as real masks
+// are, including fully light rows between identical ones.
+Image RepeatedRows(std::mt19937& rng, int32_t w, int32_t h) {
+    std::vector<std::vector<MaskPixel>> patterns(3, std::vector<MaskPixel>(static_cast<size_t>(w)));
+    for (auto& row : patterns)
+        for (MaskPixel& p : row) p = rng() % 3 ? MaskPixel{0, 0, 0} : MaskPixel{255, 255, 255};
+    patterns[2].assign(static_cast<size_t>(w), MaskPixel{255, 255, 255});
+    Image image{w, h, {}};
+    for (int32_t y = 0; y < h; ++y) {
+        const auto& row = patterns[(y / (1 + rng() % 4)) % 3];
+        image.pixels.insert(image.pixels.end(), row.begin(), row.end());
+    }
+    return image;
+}
+
+PixelSet ByRects(const std::vector<MaskRect>& rects) {
+    PixelSet set;
+    for (const MaskRect& r : rects)
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x) EXPECT_TRUE(set.insert({x, y}).second) << "overlap";
+    return set;
+}
+
+TEST(MaskBands, SamePixelsAsRunsAndBandedOrder) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const Image image = RepeatedRows(rng, 1 + static_cast<int32_t>(rng() % 19), 1 + static_cast<int32_t>(rng() % 30));
+        const std::vector<MaskRun> runs = RunsOf(image);
+        const std::vector<MaskRect> bands = MaskBandsOf(runs);
+        EXPECT_EQ(ByRects(bands), ByPixelRule(image));
+        EXPECT_LE(bands.size(), runs.size());
+        for (size_t i = 1; i < bands.size(); ++i) {
+            const MaskRect& a = bands[i - 1];
+            const MaskRect& b = bands[i];
+            // Same band: same rows, left to right; otherwise strictly below.
+            if (a.top == b.top)
+                EXPECT_TRUE(a.bottom == b.bottom && a.right < b.left);
+            else
+                EXPECT_GE(b.top, a.bottom);
+        }
+    }
+}
+
+TEST(MaskBands, IdenticalRowsMergeGapsDoNot) {
+    const std::vector<MaskRun> runs = {{0, 1, 3}, {1, 1, 3}, {2, 1, 3}, {4, 1, 3}, {5, 0, 3}};
+    EXPECT_EQ(MaskBandsOf(runs), (std::vector<MaskRect>{{1, 0, 3, 3}, {1, 4, 3, 5}, {0, 5, 3, 6}}));
+}
+
+TEST(MaskRuns, BgrWithRepeatedRowsMatchesPixelReader) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20; ++round) {
+        const Image image = RepeatedRows(rng, 1 + static_cast<int32_t>(rng() % 19), 1 + static_cast<int32_t>(rng() % 30));
+        std::vector<uint8_t> bytes;
+        for (const MaskPixel& p : image.pixels) bytes.insert(bytes.end(), {p.b, p.g, p.r});
+        EXPECT_EQ(MaskRunsOfBgr(image.width, image.height, bytes.data(), image.width * 3), RunsOf(image)) << round;
+    }
+}
+
 }  // namespace
 }  // namespace kdx

@@ -51,6 +51,18 @@ std::vector<MaskRun> MaskRunsOf(int32_t width, int32_t height, PixelAt&& pixelAt
     return runs;
 }
 
+// Rectangles [left, right) x [top, bottom) holding exactly the pixels of the
+// runs: consecutive rows with the same runs share one band of rectangles, in
+// the top-to-bottom, left-to-right order a region keeps. A typical mask has
+// long stretches of identical rows, so this is far fewer rectangles than runs.
+struct MaskRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const MaskRect& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+};
+std::vector<MaskRect> MaskBandsOf(const std::vector<MaskRun>& runs);
+
 // Runs of a packed 24-bit image whose rows hold blue, green, red per pixel
 // (the layout of a bottom-up or top-down DIB row; `stride` in bytes, rows
 // from the top).

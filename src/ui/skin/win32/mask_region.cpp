@@ -5,17 +5,19 @@
 namespace kdx::win {
 
 HRGN RegionFromRuns(const std::vector<MaskRun>& runs, int32_t width, int32_t height) {
-    // RGNDATA: the header followed by one RECT per run, already in the
-    // y-then-x banded order a region keeps its rectangles in.
-    std::vector<BYTE> buffer(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
+    // RGNDATA: the header followed by the rectangles, already in the
+    // y-then-x banded order a region keeps them in. Merging identical rows
+    // first matters: some implementations add the rectangles one by one.
+    const std::vector<MaskRect> bands = MaskBandsOf(runs);
+    std::vector<BYTE> buffer(sizeof(RGNDATAHEADER) + bands.size() * sizeof(RECT));
     auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
     data->rdh.dwSize = sizeof(RGNDATAHEADER);
     data->rdh.iType = RDH_RECTANGLES;
-    data->rdh.nCount = static_cast<DWORD>(runs.size());
-    data->rdh.nRgnSize = static_cast<DWORD>(runs.size() * sizeof(RECT));
+    data->rdh.nCount = static_cast<DWORD>(bands.size());
+    data->rdh.nRgnSize = static_cast<DWORD>(bands.size() * sizeof(RECT));
     data->rdh.rcBound = RECT{0, 0, width, height};
     RECT* rects = reinterpret_cast<RECT*>(data->Buffer);
-    for (size_t i = 0; i < runs.size(); ++i) rects[i] = RECT{runs[i].left, runs[i].y, runs[i].right, runs[i].y + 1};
+    for (size_t i = 0; i < bands.size(); ++i) rects[i] = RECT{bands[i].left, bands[i].top, bands[i].right, bands[i].bottom};
     return ::ExtCreateRegion(nullptr, static_cast<DWORD>(buffer.size()), data);
 }
 
