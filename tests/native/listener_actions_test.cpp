@@ -170,11 +170,14 @@ TEST(ListenerNextProfileTest, SwitchesWrapsAndPushesOnTheListener) {
         ApplyConfiguration(w.program);
         w.program.config.activation.driverActive = 1;
         w.mouse.ClearReports();
+        w.files.SetRaw(w.program.paths.configPath, L"Config" + std::to_wstring(c.to), L"K1", L"21");
         const int repaints = w.ui.repaints;
         w.mouse.InjectInput(Input(6, 0xF3));
         ListenerStep(w.program);
         EXPECT_EQ(w.program.config.currentProfile, c.to);
-        EXPECT_EQ(w.mouse.FeatureReports().size(), 10u);
+        const Lines lines = w.ReportLines();
+        ASSERT_EQ(lines.size(), 10u);
+        EXPECT_EQ(lines[0], "07 10 01 0D") << "the loaded profile is pushed";
         EXPECT_EQ(w.files.Raw(w.program.paths.configPath, L"Init", L"CurConfig"), std::to_wstring(c.to));
         EXPECT_GE(w.ui.repaints, repaints + 2) << "the push's and the listener's own";
     }

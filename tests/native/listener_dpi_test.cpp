@@ -90,6 +90,23 @@ TEST(ListenerDpiTest, PressSendsTheReportFromWhatWasAppliedAndRedraws) {
     }
 }
 
+TEST(ListenerDpiTest, PressSavesTheLevelInTheCurrentProfile) {
+    DeviceWorld w;
+    w.Start(FactoryProfile1(), 3);
+    ApplyConfiguration(w.program);
+    w.program.config.activation.driverActive = 1;
+    w.mouse.InjectInput(Input(6, 0xF6));
+    ListenerStep(w.program);
+    EXPECT_EQ(w.files.Raw(w.program.paths.configPath, L"Config3", L"DPI_LEVEL"), std::wstring(L"1"));
+
+    w.files.RefuseWrites(w.program.paths.configPath);
+    w.mouse.InjectInput(Input(6, 0xF6));
+    ListenerStep(w.program);
+    EXPECT_EQ(w.ui.Boxes(), std::vector<std::wstring>{TEXT_SAVE_FAILED});
+    EXPECT_EQ(w.ui.boxesUnderLock, 0);
+    EXPECT_EQ(w.program.config.settings.dpiLevel, 2) << "the step stands";
+}
+
 TEST(ListenerDpiTest, DpiActionWinsOverAMacroCodeAndTheLastPushDecides) {
     DeviceWorld w;
     ProfileSettings s = FactoryProfile1();

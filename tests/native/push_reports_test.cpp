@@ -138,6 +138,29 @@ TEST(PushTest, InvalidWriteHandleStillUpdatesTheModelAndFiles) {
     EXPECT_GE(w.ui.repaints, 1);
 }
 
+TEST(PushTest, SavesWhatItPushesAsTheLastPushAndAsTheProfile) {
+    DeviceWorld w;
+    ProfileSettings s = FactoryProfile1();
+    s.keyFunction[3] = 19;
+    w.Start(s, 4);
+    ApplyConfiguration(w.program);
+    const std::wstring& ini = w.program.paths.configPath;
+    EXPECT_EQ(w.files.Raw(ini, L"Init", L"CurConfig"), std::wstring(L"4"));
+    EXPECT_EQ(w.files.Raw(ini, L"Config6", L"K4"), std::wstring(L"12"));
+    EXPECT_EQ(w.files.Raw(ini, L"Config4", L"K4"), std::wstring(L"12"));
+    EXPECT_EQ(w.files.Raw(ini, L"Config4", L"K6"), std::wstring(L"6"));
+}
+
+TEST(PushTest, ARefusedWriteIsToldOnceWithoutTheLockAndThePushCompletes) {
+    DeviceWorld w;
+    w.Start();
+    w.files.RefuseWrites(w.program.paths.configPath);
+    ApplyConfiguration(w.program);
+    EXPECT_EQ(w.ReportLines(), kFactoryPush);
+    EXPECT_EQ(w.ui.Boxes(), std::vector<std::wstring>{TEXT_SAVE_FAILED});
+    EXPECT_EQ(w.ui.boxesUnderLock, 0);
+}
+
 TEST(PushTest, WheelAndDpiReportsUseTheSettingsBeingPushed) {
     DeviceWorld w;
     ProfileSettings s = FactoryProfile1();

@@ -1,0 +1,58 @@
+// reports: the feature reports a push of a profile would send, computed from
+// config.ini alone; no file is written and no device is touched.
+#include <memory>
+
+#include "app/program.h"
+#include "config/config_store.h"
+#include "config/profile_file.h"
+#include "device/push.h"
+#include "device/simulated_mouse.h"
+#include "kdxctl.h"
+
+namespace kdx::ctl {
+namespace {
+
+constexpr long long LOWEST_PROFILE = 0;
+constexpr long long HIGHEST_PROFILE = 7;
+
+int RunReports(const std::vector<std::string>& args, Io io) {
+    std::string config = "config.ini";
+    std::vector<std::string> numbers;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--config") {
+            if (++i == args.size()) return Usage(io);
+            config = args[i];
+        } else if (args[i].size() > 1 && args[i][0] == '-' && !(args[i][1] >= '0' && args[i][1] <= '9')) {
+            return Usage(io);
+        } else {
+            numbers.push_back(args[i]);
+        }
+    }
+    if (numbers.size() != 1) return Usage(io);
+    long long number = 0;
+    if (!ParseNumber(numbers[0], number) || number < LOWEST_PROFILE || number > HIGHEST_PROFILE) {
+        std::fprintf(io.err, "kdxctl reports: bad profile number '%s' (0..7)\n", numbers[0].c_str());
+        return EXIT_FAILURE_;
+    }
+    const std::wstring file = FromUtf8(config);
+    if (!PortableProfileFile::IsReadable(file)) {
+        std::fprintf(io.err, "kdxctl reports: cannot read %s\n", config.c_str());
+        return EXIT_FAILURE_;
+    }
+
+    PortableProfileFile files;
+    auto program = std::make_unique<Program>();
+    program->ports.files = &files;
+    LoadProfile(*program, file, static_cast<int>(number), false);
+    const ProfileSettings& settings = program->config.settings;
+    for (int32_t code : settings.keyFunction)
+        if (code == FN_COLOR_PICK) std::fprintf(io.err, "%s\n", ToUtf8(TEXT_COLOR_PICK_WITHDRAWN).c_str());
+    for (const ReportHead& head : PushReports(settings))
+        std::fprintf(io.out, "%s\n", FormatReportLine(head.data(), head.size()).c_str());
+    return EXIT_OK;
+}
+
+const VerbRegistrar kRegistrar({"reports", "  kdxctl reports [--config PATH] N", RunReports});
+
+}  // namespace
+}  // namespace kdx::ctl
