@@ -1,0 +1,294 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <dbt.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "app/program.h"
+#include "device/discovery.h"
+#include "device/push.h"
+#include "device/win32/device_environment_win32.h"
+#include "device/win32/hid_win32.h"
+#include "platform/win32/clock_win32.h"
+#include "platform/win32/input_win32.h"
+#include "platform/win32/launcher_win32.h"
+
+namespace kdx::win {
+namespace {
+
+// A hidden window that keeps every WM_DEVICECHANGE it is sent, decoded.
+class DeviceChangeWindow {
+public:
+    struct Note {
+        WPARAM event;
+        uint32_t type;
+        std::wstring name;
+        bool removedOurs;
+    };
+
+    explicit DeviceChangeWindow(Program* program) : program_(program) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"KdxDeviceTestWindow";
+        ::RegisterClassW(&wc);
+        hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
+    }
+    ~DeviceChangeWindow() { ::DestroyWindow(hwnd); }
+
+    // Pumps this thread's messages until `count` notes arrived or time is up.
+    bool WaitFor(size_t count, int timeoutMs = 5000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (notes.size() < count && std::chrono::steady_clock::now() < end) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+        return notes.size() >= count;
+    }
+
+    HWND hwnd = nullptr;
+    std::vector<Note> notes;
+
+private:
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+        if (m == WM_NCCREATE) {
+            ::SetWindowLongPtrW(h, GWLP_USERDATA,
+                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<DeviceChangeWindow*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+        if (m == WM_DEVICECHANGE && self) {
+            Note n{w, 0, {}, false};
+            DecodeDeviceBroadcast(l, n.type, n.name);
+            if (self->program_) n.removedOurs = OnDeviceChangeMessage(*self->program_, static_cast<UINT>(w), l);
+            self->notes.push_back(n);
+            return TRUE;
+        }
+        return ::DefWindowProcW(h, m, w, l);
+    }
+    Program* program_;
+};
+
+// One connection to the control port, a line at a time.
+class ControlClient {
+public:
+    explicit ControlClient(uint16_t port) {
+        WSADATA data;
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+        socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = ::htons(port);
+        address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+        connected = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~ControlClient() {
+        ::closesocket(socket_);
+        ::WSACleanup();
+    }
+    std::vector<std::string> Ask(const std::string& line) {
+        const std::string text = line + "\n";
+        ::send(socket_, text.data(), static_cast<int>(text.size()), 0);
+        std::vector<std::string> reply;
+        std::string current;
+        char c;
+        while (::recv(socket_, &c, 1, 0) == 1) {
+            if (c != '\n') {
+                current.push_back(c);
+                continue;
+            }
+            reply.push_back(current);
+            if (current == ".") break;
+            current.clear();
+        }
+        return reply;
+    }
+    bool connected = false;
+
+private:
+    SOCKET socket_ = INVALID_SOCKET;
+};
+
+std::wstring TempFile(const wchar_t* name) {
+    wchar_t dir[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, dir);
+    std::wstring path = std::wstring(dir) + name;
+    ::DeleteFileW(path.c_str());
+    return path;
+}
+
+TEST(HidWin32Test, TheSystemBusEnumeratesWithoutFindingTheMouse) {
+    HidWin32Bus bus;
+    bus.BeginEnumeration();
+    int interfaces = 0;
+    std::wstring path;
+    for (int i = 0; i < HID_ENUMERATION_LIMIT; ++i) {
+        if (!bus.InterfacePath(i, path)) continue;
+        ++interfaces;
+        EXPECT_FALSE(path.empty());
+        const HidHandle probe = bus.Open(path, HidAccess::Probe);
+        if (IsValidHandle(probe)) {
+            uint16_t vid = 0, pid = 0;
+            if (bus.GetAttributes(probe, vid, pid)) {
+                EXPECT_FALSE(vid == MOUSE_VENDOR_ID && pid == MOUSE_PRODUCT_ID);
+            }
+            bus.Close(probe);
+        }
+    }
+    bus.EndEnumeration();
+    std::printf("HID interfaces on this system: %d\n", interfaces);
+
+    auto program = std::make_unique<Program>();
+    program->ports.hid = &bus;
+    EXPECT_EQ(DiscoverDevice(*program), 0);
+    EXPECT_EQ(program->device.readHandle, HID_HANDLE_NONE);
+    EXPECT_EQ(program->device.writeHandle, HID_HANDLE_NONE);
+    EXPECT_EQ(bus.Open(L"\\\\?\\hid#no_such_device#0", HidAccess::Probe), HID_HANDLE_INVALID);
+}
+
+TEST(DeviceEnvironmentTest, OptionsComeFromTheProcessEnvironment) {
+    struct Case {
+        const wchar_t* port;
+        const wchar_t* log;
+        bool simulated;
+        uint16_t expectedPort;
+        const wchar_t* expectedLog;
+    };
+    const Case cases[] = {
+        {nullptr, L"C:\\log.txt", false, 0, L""},
+        {L"5123", L"C:\\log.txt", true, 5123, L"C:\\log.txt"},
+        {L"5123", nullptr, true, 5123, L""},
+        {L"0", nullptr, false, 0, L""},
+        {L"65536", nullptr, false, 0, L""},
+        {L"51x", nullptr, false, 0, L""},
+        {L"-5", nullptr, false, 0, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port ? std::string(c.port, c.port + wcslen(c.port)) : "unset");
+        ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE", c.port);
+        ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE_LOG", c.log);
+        const DeviceEnvironmentOptions o = DeviceEnvironmentOptionsFromProcess();
+        EXPECT_EQ(o.simulatedMousePort.has_value(), c.simulated);
+        if (c.simulated) {
+            EXPECT_EQ(*o.simulatedMousePort, c.expectedPort);
+        }
+        EXPECT_EQ(o.reportLogPath, c.expectedLog);
+    }
+    ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE", nullptr);
+    ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE_LOG", nullptr);
+}
+
+TEST(DeviceEnvironmentTest, RealBusWhenNotSimulated) {
+    DeviceEnvironment env(DeviceEnvironmentOptions{});
+    EXPECT_EQ(env.Mouse(), nullptr);
+    EXPECT_NE(dynamic_cast<HidWin32Bus*>(&env.Bus()), nullptr);
+    EXPECT_EQ(env.ControlPortNumber(), 0);
+}
+
+// The simulated mouse as the program meets it: discovery, a push recorded and
+// logged, the control port, and unplug arriving as WM_DEVICECHANGE.
+TEST(DeviceEnvironmentTest, SimulatedMouseEndToEndThroughTheControlPort) {
+    const std::wstring log = TempFile(L"kdx_device_env_log.txt");
+    DeviceEnvironmentOptions options;
+    options.simulatedMousePort = 0;  // any free port
+    options.reportLogPath = log;
+    DeviceEnvironment env(options);
+    ASSERT_NE(env.Mouse(), nullptr);
+    ASSERT_NE(env.ControlPortNumber(), 0);
+
+    auto program = std::make_unique<Program>();
+    program->ports.hid = &env.Bus();
+    DeviceChangeWindow window(program.get());
+    env.SetNotifyWindow(window.hwnd);
+    ASSERT_EQ(DiscoverDevice(*program), 1);
+    program->config.settings = FactoryProfile1();
+    for (const ReportHead& head : PushReports(program->config.settings)) SendFeatureReport(*program, head);
+
+    ControlClient client(env.ControlPortNumber());
+    ASSERT_TRUE(client.connected);
+    const std::vector<std::string> expected = {"07 10 01 01", "07 10 02 02", "07 10 03 03", "07 10 05 05",
+                                               "07 10 04 04", "07 10 06 1F", "07 10 09 09", "07 10 07 07",
+                                               "07 11 00 00", "07 09 00 90"};
+    std::vector<std::string> withEnd = expected;
+    withEnd.push_back(".");
+    EXPECT_EQ(client.Ask("reports"), withEnd);
+    EXPECT_EQ(client.Ask("bogus"), (std::vector<std::string>{"ERR unknown command: bogus", "."}));
+    EXPECT_EQ(client.Ask("clear"), std::vector<std::string>{"."});
+    EXPECT_EQ(client.Ask("reports"), std::vector<std::string>{"."});
+
+    std::ifstream in(log.c_str());
+    std::vector<std::string> logged;
+    for (std::string line; std::getline(in, line);) logged.push_back(line);
+    EXPECT_EQ(logged, expected);
+
+    EXPECT_EQ(client.Ask("unplug"), std::vector<std::string>{"."});
+    ASSERT_TRUE(window.WaitFor(3));
+    int ours = 0;
+    for (const auto& n : window.notes) {
+        EXPECT_EQ(n.event, static_cast<WPARAM>(DBT_DEVICEREMOVECOMPLETE));
+        EXPECT_EQ(n.type, static_cast<uint32_t>(DBT_DEVTYP_DEVICEINTERFACE));
+        ours += n.removedOurs ? 1 : 0;
+    }
+    EXPECT_EQ(ours, 1) << "only the removal of the recorded interface ends the program";
+    EXPECT_EQ(program->device.devicePresent, 0);
+
+    EXPECT_EQ(client.Ask("plug"), std::vector<std::string>{"."});
+    ASSERT_TRUE(window.WaitFor(6));
+    EXPECT_EQ(window.notes[3].event, static_cast<WPARAM>(DBT_DEVICEARRIVAL));
+    EXPECT_EQ(program->device.devicePresent, 1) << "an arrival while absent rediscovers";
+    ::DeleteFileW(log.c_str());
+}
+
+TEST(DeviceBroadcastTest, DecodesOnlyDeviceInterfaceHeaders) {
+    auto program = std::make_unique<Program>();
+    program->device.devicePath = L"\\\\?\\HID#VID_18F8&PID_0F99&MI_01&COL03#7&5E7F8A9B&0&0002";
+    const std::wstring lower = L"\\\\?\\hid#vid_18f8&pid_0f99&mi_01&col03#7&5e7f8a9b&0&0002";
+    std::vector<BYTE> storage(sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) + lower.size() * sizeof(wchar_t));
+    auto* itf = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(storage.data());
+    itf->dbcc_size = static_cast<DWORD>(storage.size());
+    itf->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    std::copy(lower.begin(), lower.end(), itf->dbcc_name);
+    EXPECT_TRUE(MatchesDevicePath(*program, reinterpret_cast<LPARAM>(itf)));
+
+    DEV_BROADCAST_VOLUME volume{};
+    volume.dbcv_size = sizeof volume;
+    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    EXPECT_FALSE(MatchesDevicePath(*program, reinterpret_cast<LPARAM>(&volume)));
+    EXPECT_FALSE(MatchesDevicePath(*program, 0));
+    EXPECT_FALSE(OnDeviceChangeMessage(*program, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume)));
+    EXPECT_TRUE(OnDeviceChangeMessage(*program, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(itf)));
+}
+
+TEST(SystemAdaptersTest, ClockLauncherAndKeyMapping) {
+    Win32Clock clock;
+    clock.BeginPreciseTiming();
+    LARGE_INTEGER f, a, b;
+    ::QueryPerformanceFrequency(&f);
+    for (uint32_t ms : {1u, 3u, 7u}) {
+        ::QueryPerformanceCounter(&a);
+        clock.SleepPrecise(ms);
+        ::QueryPerformanceCounter(&b);
+        EXPECT_GE((b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart, ms * 0.999) << "never ends early";
+    }
+    clock.EndPreciseTiming();
+
+    Win32Launcher launcher;
+    const std::wstring system = launcher.SystemFolder();
+    ASSERT_FALSE(system.empty());
+    EXPECT_NE(system.back(), L'\\');
+    EXPECT_NE(::GetFileAttributesW((system + L"\\cmd.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    Win32Input input;
+    EXPECT_EQ(input.MapVirtualKey('A'), 0x1Eu);
+    EXPECT_EQ(input.MapVirtualKey(0x73), 0x3Eu);
+}
+
+}  // namespace
+}  // namespace kdx::win
