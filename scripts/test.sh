@@ -51,7 +51,9 @@ for san in address thread; do
     [ -f "$dir/build.ninja" ] || cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKDX_SANITIZE=$san >/dev/null
     if cmake --build "$dir" -j "$JOBS" --target core_tests >"$BUILD/build-$san.log" 2>&1; then
         if [ $san = address ]; then
-            ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest asan-ubsan "$dir"
+            # The generator's reproducibility is checked by the plain native run;
+            # under the sanitizers it costs minutes.
+            ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest asan-ubsan "$dir" -E SkinDataGenerator
         else
             # The concurrent parts: threads, the listener, the push racing DPI presses.
             TSAN_OPTIONS=halt_on_error=1 run_ctest tsan "$dir" -R 'Concurren|Stress|Race|Thread|Listener|Blink|Preview'
