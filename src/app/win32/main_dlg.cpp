@@ -7,9 +7,8 @@
 #include "app/win32/ports_win32.h"
 #include "app/win32/resource.h"
 #include "app/win32/startup_links.h"
-#include "config/config_store.h"
+#include "device/win32/device_environment_win32.h"
 #include "device/push.h"
-#include "macro/macro_store.h"
 #include "ui/win32/main_interaction.h"
 #include "ui/win32/main_renderer.h"
 
@@ -57,68 +56,33 @@ CKDX_LumoDlg::~CKDX_LumoDlg() {
 BOOL CKDX_LumoDlg::OnInitDialog() {
     fw::CDialog::OnInitDialog();
     m_ui.SetMainWindow(m_hWnd);
+    // The mouse's plug and unplug notifications go to this window.
+    if (DeviceEnvironment* devices = CurrentDeviceEnvironment()) devices->SetNotifyWindow(m_hWnd);
     m_program.hooks.refillMacroList = [this] { m_interaction->RefillMacroList(); };
-    StartUp();
+    RunStartup(m_program, *this);
     return TRUE;
 }
 
-// Start-up, in its fixed order. Returns false when start-up ended the program.
-bool CKDX_LumoDlg::StartUp() {
-    Program& p = m_program;
-    StartListenerThread(p);
-    p.config.activation.blinkThreadRunning = 1;
-    StartPromptBlink();
-
+void CKDX_LumoDlg::AddAboutCommand() {
     wchar_t about[64] = {};
     if (::LoadStringW(::GetModuleHandleW(nullptr), IDS_ABOUTBOX, about, 64) > 0 && about[0] != L'\0') {
         HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE);
         ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
         ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, about);
     }
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
-    SetWindowText(PRODUCT_NAME);
-
-    p.paths.skinsDir = p.paths.appDir + L"\\skins";
-    if (!LoadSkinLayout(p)) {
-        OnClose();
-        return false;
-    }
-    p.paths.configPath = p.paths.appDir + L"\\config.ini";
-    const int profile = ReadCurrentProfileNumber(p, p.paths.configPath);
-    p.config.currentProfile = profile;
-    LoadProfile(p, p.paths.configPath, profile, false);
-
-    m_renderer->ShapeWindow(m_hWnd);
-
-    p.paths.macroPath = p.paths.appDir + L"\\Macro.dat";
-    LoadMacros(p, p.paths.macroPath);
-    p.menu.functionMenuOpen = 0;
-    m_contextMenu.LoadMenu(IDR_MENU_CN);
-    {
-        std::lock_guard<std::recursive_mutex> lock(p.lock);
-        const int current = p.macros.currentMacro;
-        const int events = current >= 0 && current < MAX_MACROS ? p.macros.macros[current].eventCount : 0;
-        p.editing.currentEventLine = events > 0 ? 2 * events - 2 : 0;
-    }
-    m_trayMenu.LoadMenu(IDR_MENU_TRAY);
-
-    if (!DiscoverMouse(p)) {
-        p.ports.ui->MessageBox(TEXT_PLUG_IN);
-        OnClose();
-        return false;
-    }
-    p.ports.clock->Sleep(5);
-    ApplyConfiguration(p);
-    return true;
 }
 
-void CKDX_LumoDlg::OnClose() {
-    // No Alt press left behind by a macro that was cut off may stay down.
-    for (int i = 0; i < 8; ++i) ::keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
-    RemoveTrayIcon();
-    if (IsValidHandle(m_program.device.writeHandle.load())) SendReleaseReport(m_program);
-    DestroyWindow();
+void CKDX_LumoDlg::SetBigIcon() { SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon)); }
+void CKDX_LumoDlg::ShapeWindow() { m_renderer->ShapeWindow(m_hWnd); }
+void CKDX_LumoDlg::LoadContextMenu() {
+    if (m_contextMenu.LoadMenu(IDR_MENU_CN)) m_contextMenu.MakeOwnerDrawn(m_contextMenu.GetSafeHmenu());
 }
+
+void CKDX_LumoDlg::LoadTrayMenu() {
+    if (m_trayMenu.LoadMenu(IDR_MENU_TRAY)) m_trayMenu.MakeOwnerDrawn(m_trayMenu.GetSafeHmenu());
+}
+
+void CKDX_LumoDlg::OnClose() { RunCloseSequence(m_program, *this); }
 
 BOOL CKDX_LumoDlg::PreTranslateMessage(MSG* msg) {
     // Enter and Escape would end the dialog; F10 would enter the system menu
@@ -261,7 +225,19 @@ LRESULT CKDX_LumoDlg::OnCommand(WPARAM wParam, LPARAM) {
     return 0;
 }
 
-LRESULT CKDX_LumoDlg::OnDrawItem(WPARAM, LPARAM) { return Default(); }
-LRESULT CKDX_LumoDlg::OnMeasureItem(WPARAM, LPARAM) { return Default(); }
+// Both menus draw alike: each item carries its own record.
+LRESULT CKDX_LumoDlg::OnDrawItem(WPARAM, LPARAM item) {
+    auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(item);
+    if (draw->CtlType != ODT_MENU) return Default();
+    m_trayMenu.DrawItem(draw);
+    return TRUE;
+}
+
+LRESULT CKDX_LumoDlg::OnMeasureItem(WPARAM, LPARAM item) {
+    auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(item);
+    if (measure->CtlType != ODT_MENU) return Default();
+    m_trayMenu.MeasureItem(measure);
+    return TRUE;
+}
 
 }  // namespace kdx::win

@@ -7,9 +7,11 @@
 
 #include <memory>
 
+#include "app/startup.h"
 #include "app/win32/main_window_services.h"
 #include "framework/win32/controls.h"
 #include "framework/win32/dialog.h"
+#include "ui/controls/win32/kdx_menu.h"
 
 namespace kdx {
 struct Program;
@@ -24,7 +26,7 @@ class Win32UiPort;
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
 constexpr UINT TRAY_ICON_ID = 153;
 
-class CKDX_LumoDlg : public fw::CDialog, public MainWindowServices {
+class CKDX_LumoDlg : public fw::CDialog, public MainWindowServices, public MainWindowSteps {
 public:
     CKDX_LumoDlg(Program& program, Win32UiPort& ui);
     ~CKDX_LumoDlg() override;
@@ -49,7 +51,15 @@ public:
     void StartColorPreview() override;
     HRGN RepaintRegion() const override;
 
-    void RemoveTrayIcon();
+    // MainWindowSteps
+    void AddAboutCommand() override;
+    void SetBigIcon() override;
+    void SetTitle(const std::wstring& title) override { SetWindowText(title); }
+    void ShapeWindow() override;
+    void LoadContextMenu() override;
+    void LoadTrayMenu() override;
+    void RemoveTrayIcon() override;
+    void DestroyWindow() override { fw::CDialog::DestroyWindow(); }
 
 private:
     void OnPaint();
@@ -69,7 +79,6 @@ private:
     LRESULT OnDrawItem(WPARAM, LPARAM item);
     LRESULT OnMeasureItem(WPARAM, LPARAM item);
 
-    bool StartUp();
     void AddTrayIcon();
 
     Program& m_program;
@@ -79,8 +88,8 @@ private:
     HBRUSH m_controlBrush = nullptr;
     std::unique_ptr<MainRenderer> m_renderer;
     std::unique_ptr<MainInteraction> m_interaction;
-    fw::CMenu m_contextMenu;
-    fw::CMenu m_trayMenu;
+    CKdxMenu m_contextMenu;
+    CKdxMenu m_trayMenu;
 
     KDX_DECLARE_MESSAGE_MAP()
 };

@@ -1,0 +1,67 @@
+#include "app/startup.h"
+
+#include "app/program.h"
+#include "config/config_store.h"
+#include "device/discovery.h"
+#include "device/listener.h"
+#include "device/push.h"
+#include "macro/macro_store.h"
+#include "ui/skin/skin_reader.h"
+
+namespace kdx {
+
+bool RunStartup(Program& p, MainWindowSteps& window) {
+    // The worker threads start before anything is read or the device is
+    // open; both cope with that.
+    p.ports.threads->Start([&p] { ListenerThread(p); }, ThreadPriority::Highest);
+    p.config.activation.blinkThreadRunning = 1;
+    p.ports.threads->Start([&p] { PromptBlinkThread(p); }, ThreadPriority::Normal);
+
+    window.AddAboutCommand();
+    window.SetBigIcon();
+    window.SetTitle(PRODUCT_NAME);
+
+    p.paths.skinsDir = p.paths.appDir + L"\\skins";
+    if (!LoadSkinTables(p)) {
+        RunCloseSequence(p, window);
+        return false;
+    }
+    p.paths.configPath = p.paths.appDir + L"\\config.ini";
+    const int profile = ReadCurrentProfileNumber(p, p.paths.configPath);
+    p.config.currentProfile = profile;
+    LoadProfile(p, p.paths.configPath, profile, false);
+
+    window.ShapeWindow();
+
+    p.paths.macroPath = p.paths.appDir + L"\\Macro.dat";
+    LoadMacros(p, p.paths.macroPath);
+    p.menu.functionMenuOpen = 0;
+    window.LoadContextMenu();
+    {
+        std::lock_guard<std::recursive_mutex> lock(p.lock);
+        const int current = p.macros.currentMacro;
+        const int events = current >= 0 && current < MAX_MACROS ? p.macros.macros[current].eventCount : 0;
+        p.editing.currentEventLine = events > 0 ? 2 * events - 2 : 0;
+    }
+    window.LoadTrayMenu();
+
+    p.device.devicePresent = DiscoverDevice(p);
+    if (!p.device.devicePresent) {
+        p.ports.ui->MessageBox(TEXT_PLUG_IN);
+        RunCloseSequence(p, window);
+        return false;
+    }
+    p.ports.clock->Sleep(5);
+    ApplyConfiguration(p);
+    return true;
+}
+
+void RunCloseSequence(Program& p, MainWindowSteps& window) {
+    // No Alt press left behind by a macro that was cut off may stay down.
+    for (int i = 0; i < ALT_RELEASES_AT_CLOSE; ++i) p.ports.input->Key(VK_ALT, 0, InputPort::KEY_UP);
+    window.RemoveTrayIcon();
+    if (IsValidHandle(p.device.writeHandle.load())) SendReleaseReport(p);
+    window.DestroyWindow();
+}
+
+}  // namespace kdx

@@ -1,0 +1,36 @@
+// The start-up order of the main window and the close sequence, as portable
+// operations over what the window itself must do.
+#pragma once
+
+#include <string>
+
+namespace kdx {
+
+struct Program;
+
+// The window-side steps of start-up and closing.
+class MainWindowSteps {
+public:
+    virtual ~MainWindowSteps() = default;
+    virtual void AddAboutCommand() = 0;                  // system menu: separator and "&About KDX_Lumo..."
+    virtual void SetBigIcon() = 0;                       // WM_SETICON, ICON_BIG
+    virtual void SetTitle(const std::wstring& title) = 0;
+    virtual void ShapeWindow() = 0;                      // mask region, maskWidth/maskHeight, repaint region
+    virtual void LoadContextMenu() = 0;                  // menu 154, owner-drawn
+    virtual void LoadTrayMenu() = 0;                     // menu 157, owner-drawn
+    virtual void RemoveTrayIcon() = 0;
+    virtual void DestroyWindow() = 0;
+};
+
+// Runs start-up from the listener's start to the first push. Returns false
+// when start-up ended the program (a missing skin file or mouse); the close
+// sequence has then run.
+bool RunStartup(Program& program, MainWindowSteps& window);
+
+// Alt releases, tray icon deleted, release report, window destroyed.
+void RunCloseSequence(Program& program, MainWindowSteps& window);
+
+constexpr uint8_t VK_ALT = 0x12;
+constexpr int ALT_RELEASES_AT_CLOSE = 8;
+
+}  // namespace kdx

@@ -1,0 +1,120 @@
+// The start-up order and the close sequence, with the simulated mouse and a
+// real program folder in a temporary directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "app/startup.h"
+#include "config/profile_file.h"
+#include "device/simulated_mouse.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_input.h"
+#include "fakes/fake_threads.h"
+#include "fakes/fake_ui.h"
+
+namespace kdx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingWindow : public MainWindowSteps {
+public:
+    std::vector<std::string> steps;
+    void AddAboutCommand() override { steps.push_back("about"); }
+    void SetBigIcon() override { steps.push_back("icon"); }
+    void SetTitle(const std::wstring& title) override { steps.push_back(title == L"KORVIX3" ? "title" : "wrong-title"); }
+    void ShapeWindow() override { steps.push_back("shape"); }
+    void LoadContextMenu() override { steps.push_back("menu154"); }
+    void LoadTrayMenu() override { steps.push_back("menu157"); }
+    void RemoveTrayIcon() override { steps.push_back("tray-delete"); }
+    void DestroyWindow() override { steps.push_back("destroy"); }
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kdx-startup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "skins");
+        for (const char* name : {"skin_main_en.ini", "skin_color_en.ini", "skin_advance_en.ini", "LBWarning_en.ini"})
+            Write(dir / "skins" / name, "[BUTTONPOS]\n0=a,1,2,3,4,Cap,z\n");
+        Write(dir / "config.ini",
+              "[Init]\nCurConfig=1\n[Config1]\nK1=1\nK2=2\nK3=3\nK4=5\nK5=4\nK6=6\nK7=13\nK8=11\nDPI_LEVEL=0\n"
+              "WHEEL_STATUS=0\nDPI_SET1=1\nDPI_SET_EN1=1\nDPI_SET2=2\nDPI_SET_EN2=1\nDPI_SET3=4\nDPI_SET_EN3=1\n"
+              "DPI_SET4=0\nDPI_SET_EN4=1\nLED_STATUS=0\n");
+        Write(dir / "Macro.dat", "[Macros]\nmacroNum=0\n");
+        program.ports = {&files, &mouse, &input, nullptr, &clock, &threads, &ui};
+        program.paths.appDir = dir.wstring();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    static void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    std::vector<std::string> Reports() {
+        std::vector<std::string> lines;
+        for (const ReportBytes& r : mouse.FeatureReports()) lines.push_back(FormatReportLine(r.data(), r.size()));
+        return lines;
+    }
+
+    fs::path dir;
+    PortableProfileFile files;
+    SimulatedMouse mouse;
+    fakes::FakeInput input;
+    fakes::FakeClock clock;
+    fakes::FakeThreads threads;
+    fakes::FakeUi ui;
+    Program program;
+    RecordingWindow window;
+};
+
+TEST_F(StartupTest, RunsInOrderAndPushesTheCurrentProfile) {
+    ASSERT_TRUE(RunStartup(program, window));
+    EXPECT_EQ(window.steps, (std::vector<std::string>{"about", "icon", "title", "shape", "menu154", "menu157"}));
+    // Listener first at the highest priority, then the prompt blink.
+    EXPECT_EQ(threads.Priorities(), (std::vector<ThreadPriority>{ThreadPriority::Highest, ThreadPriority::Normal,
+                                                                  ThreadPriority::Normal}));
+    EXPECT_EQ(program.config.currentProfile, 1);
+    EXPECT_EQ(program.paths.configPath, dir.wstring() + L"\\config.ini");
+    EXPECT_EQ(program.paths.macroPath, dir.wstring() + L"\\Macro.dat");
+    EXPECT_TRUE(ui.Messages().empty());
+    const std::vector<std::string> expected = {"07 10 01 01", "07 10 02 02", "07 10 03 03", "07 10 05 05", "07 10 04 04",
+                                               "07 10 06 1F", "07 10 09 09", "07 10 07 07", "07 11 00 00", "07 09 00 90"};
+    EXPECT_EQ(Reports(), expected);
+}
+
+TEST_F(StartupTest, MissingMouseShowsOneMessageAndCloses) {
+    mouse.Unplug();
+    EXPECT_FALSE(RunStartup(program, window));
+    EXPECT_EQ(ui.Messages(), std::vector<std::wstring>{L"Please plug-in\u3010KORVIX3\u3011USB Mouse"});
+    ASSERT_GE(window.steps.size(), 2u);
+    EXPECT_EQ(window.steps[window.steps.size() - 2], "tray-delete");
+    EXPECT_EQ(window.steps.back(), "destroy");
+    EXPECT_TRUE(Reports().empty());
+    int altReleases = 0;
+    for (const auto& e : input.Events()) altReleases += e.kind == fakes::FakeInput::Event::Key && e.virtualKey == 0x12 && (e.flags & InputPort::KEY_UP) ? 1 : 0;
+    EXPECT_EQ(altReleases, 8);
+}
+
+TEST_F(StartupTest, MissingSkinFileEndsBeforeAnythingElseIsRead) {
+    fs::remove(dir / "skins" / "skin_main_en.ini");
+    EXPECT_FALSE(RunStartup(program, window));
+    EXPECT_EQ(ui.Messages(), std::vector<std::wstring>{TEXT_FILE_MISSING});
+    EXPECT_EQ(window.steps.back(), "destroy");
+    EXPECT_EQ(program.config.currentProfile, 0);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(StartupTest, CloseSequenceSendsTheReleaseReportLast) {
+    ASSERT_TRUE(RunStartup(program, window));
+    mouse.ClearReports();
+    window.steps.clear();
+    RunCloseSequence(program, window);
+    EXPECT_EQ(Reports(), std::vector<std::string>{"07 20 00 00"});
+    EXPECT_EQ(window.steps, (std::vector<std::string>{"tray-delete", "destroy"}));
+}
+
+}  // namespace
+}  // namespace kdx
