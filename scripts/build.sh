@@ -21,8 +21,14 @@ DATA="$BUILD/native/program-data"
 
 for arch in x86_64 i686; do
     dir="$BUILD/win-$arch"
-    configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-$arch.cmake" -DKDX_DATA_DIR="$DATA"
-    cmake --build "$dir" -j "$JOBS"
+    configure "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-$arch.cmake" -DKDX_DATA_DIR="$DATA"
+    if [ $arch = x86_64 ]; then
+        cmake --build "$dir" -j "$JOBS"
+    else
+        # The release target: the programs must compile and link; its test
+        # binaries cannot run here.
+        cmake --build "$dir" -j "$JOBS" --target KDX_Lumo kdxctl
+    fi
 done
 
 OUT="$ROOT/out/KDX_Lumo"
