@@ -34,15 +34,16 @@ void Win32Clock::Sleep(uint32_t ms) { ::Sleep(ms); }
 void Win32Clock::SleepPrecise(uint32_t ms) {
     if (ms == 0) return;
     const int64_t deadline = Counter() + frequency_ * ms / 1000;
-    // Coarse sleeps while more than two timer periods remain, then short
-    // yields up to the deadline: a pause neither ends early nor overshoots by
-    // a timer period.
+    // Coarse sleeps while more than two timer periods remain, then a spin up
+    // to the deadline: a pause neither ends early nor overshoots by a timer
+    // period. Yielding instead of spinning would hand the rest of the pause to
+    // whatever else is runnable, for a whole time slice.
     for (;;) {
         const int64_t remaining = deadline - Counter();
         if (remaining <= 0) return;
         const int64_t remainingMs = remaining * 1000 / frequency_;
         if (remainingMs > 2) ::Sleep(static_cast<DWORD>(remainingMs - 2));
-        else ::Sleep(0);
+        else YieldProcessor();
     }
 }
 
