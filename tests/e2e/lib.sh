@@ -122,7 +122,13 @@ e2e_area() {
         main) file=skin_main_en.ini ;; color) file=skin_color_en.ini ;;
         advance|advanced) file=skin_advance_en.ini ;; warning) file=LBWarning_en.ini ;;
     esac
-    iconv -f UTF-16 -t UTF-8 "$E2E_DIR/skins/$file" 2>/dev/null >/tmp/.e2e_ini.$$ || cp "$E2E_DIR/skins/$file" /tmp/.e2e_ini.$$
+    # The profile reader takes UTF-16 files with a byte-order mark as well as
+    # single-byte ones.
+    if [ "$(head -c 2 "$E2E_DIR/skins/$file" | od -An -tx1 | tr -d ' ')" = "fffe" ]; then
+        iconv -f UTF-16 -t UTF-8 "$E2E_DIR/skins/$file" >/tmp/.e2e_ini.$$
+    else
+        cp "$E2E_DIR/skins/$file" /tmp/.e2e_ini.$$
+    fi
     tr -d '\r' </tmp/.e2e_ini.$$ | awk -v key="$2" '
         /^\[/ { insec = ($0 == "[BUTTONPOS]") ; next }
         insec { split($0, kv, "="); gsub(/ /, "", kv[1]); if (kv[1] == key) { split(kv[2], f, ","); print f[2]+0, f[3]+0, f[4]+0, f[5]+0; exit } }'
