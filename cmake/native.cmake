@@ -6,6 +6,12 @@ include(GoogleTest)
 include(${CMAKE_SOURCE_DIR}/cmake/kdxctl.cmake)
 
 file(GLOB KDX_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
+if(KDX_SANITIZE STREQUAL "thread")
+  # Under TSan only the parts that run on several threads: the listener and
+  # the push racing it, the simulated mouse, the stores shared with the
+  # listener, the preview and prompt-blink threads, start-up.
+  list(FILTER KDX_NATIVE_TESTS INCLUDE REGEX "/(device_stress|simulated_mouse|listener_[a-z]+|push_reports|config_store|macro_store|profile_file|color_preview|startup)_test\\.cpp$")
+endif()
 add_executable(core_tests ${KDX_NATIVE_TESTS})
 target_include_directories(core_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools/kdxctl)
 target_link_libraries(core_tests PRIVATE kdx_core kdxctl_verbs GTest::gtest GTest::gtest_main GTest::gmock)

@@ -55,8 +55,8 @@ for san in address thread; do
             # under the sanitizers it costs minutes.
             ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest asan-ubsan "$dir" -E SkinDataGenerator
         else
-            # The concurrent parts: threads, the listener, the push racing DPI presses.
-            TSAN_OPTIONS=halt_on_error=1 run_ctest tsan "$dir" -R 'Concurren|Stress|Race|Thread|Listener|Blink|Preview'
+            # The concurrent parts (the TSan build holds only their tests).
+            TSAN_OPTIONS=halt_on_error=1 run_ctest tsan "$dir"
         fi
     else
         tail -30 "$BUILD/build-$san.log"
