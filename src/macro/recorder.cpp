@@ -1,0 +1,120 @@
+#include "macro/recorder.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "app/program.h"
+
+namespace kdx {
+namespace {
+
+bool IsDownKind(uint32_t kind) { return kind == KEY_MSG_DOWN || kind == KEY_MSG_SYS_DOWN; }
+bool IsUpKind(uint32_t kind) { return kind == KEY_MSG_UP || kind == KEY_MSG_SYS_UP; }
+
+void StartRecording(Program& program, MacroEditorView& view, KeyboardHookPort& hook, int macro) {
+    EditingState& editing = program.editing;
+    RecorderState& recorder = editing.recorder;
+    recorder.heldCount = 0;
+    std::fill(std::begin(recorder.heldKeys), std::end(recorder.heldKeys), uint8_t{0});
+    if (!hook.Installed()) hook.Install();
+    recorder.recordMacroIndex = macro;
+    editing.upEventCount = 0;
+    editing.downEventCount = 0;
+    recorder.recordedCount = 0;
+    const std::wstring name = view.MacroLineText(macro);
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        MacroRecord& record = program.macros.macros[macro];
+        record = MacroRecord();
+        record.SetName(name);
+        program.macros.currentMacro = macro;
+        record.repeatMode = 0;
+        record.repeatCount = 1;
+    }
+    view.SetRepeatCountText(L"1");
+    view.EnableRepeatCount(false);
+    view.Clear();
+}
+
+void StopRecording(Program& program, KeyboardHookPort& hook) {
+    RecorderState& recorder = program.editing.recorder;
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        program.macros.macros[recorder.recordMacroIndex].eventCount = static_cast<uint8_t>(recorder.recordedCount);
+    }
+    if (hook.Installed()) hook.Remove();
+}
+
+}  // namespace
+
+void ToggleRecording(Program& program, MacroEditorView& view, KeyboardHookPort& hook) {
+    view.FocusEventList();
+    if (view.MacroLineCount() == 0) return;
+    const bool starting = program.editing.isRecording.load() == 0;
+    program.editing.isRecording = starting ? 1 : 0;
+    if (starting) {
+        // The list never holds more lines than the table has records.
+        const int macro = std::clamp(view.SelectedMacroLine(), 0, MAX_MACROS - 1);
+        StartRecording(program, view, hook, macro);
+    } else {
+        StopRecording(program, hook);
+    }
+}
+
+KeyMessageResult RecordKeyMessage(Program& program, EventListView& view, uint32_t kind, uint32_t key) {
+    EditingState& editing = program.editing;
+    if (!editing.isRecording.load() || !(IsDownKind(kind) || IsUpKind(kind))) return KeyMessageResult::Continue;
+    RecorderState& recorder = editing.recorder;
+    const bool repeated = kind == recorder.lastMessage && key == recorder.lastKey;
+    if (!repeated && recorder.recordedCount < RECORD_EVENT_LIMIT) {
+        const uint8_t code = static_cast<uint8_t>(key);
+        uint8_t action;
+        if (IsDownKind(kind)) {
+            // A tenth key held at once has no place left among the held keys;
+            // it is refused like a press beyond the limit.
+            if (editing.downEventCount.load() >= RECORD_DOWN_LIMIT || recorder.heldCount >= HELD_KEY_CAPACITY)
+                return KeyMessageResult::EndWithDefault;
+            recorder.heldKeys[recorder.heldCount++] = code;
+            action = ACTION_DOWN;
+        } else {
+            // A key already down when recording began has no press to pair with.
+            uint8_t* const held = recorder.heldKeys;
+            uint8_t* const end = held + recorder.heldCount;
+            uint8_t* const found = std::find(held, end, code);
+            if (found == end) return KeyMessageResult::EndWithDefault;
+            std::copy(found + 1, end, found);
+            --recorder.heldCount;
+            action = ACTION_UP;
+        }
+        const int n = recorder.recordedCount;
+        const uint32_t elapsed = ElapsedSinceLastEvent(program);
+        {
+            std::lock_guard<std::recursive_mutex> guard(program.lock);
+            MacroRecord& record = program.macros.macros[recorder.recordMacroIndex];
+            record.events[n].virtualKey = code;
+            record.events[n].action = action;
+            if (n > 0) {
+                record.events[n - 1].delayMs = static_cast<uint16_t>(elapsed);
+                record.events[n].delayMs = RECORDED_EVENT_DELAY_MS;
+            }
+        }
+        AppendEventLines(program, view, recorder.recordMacroIndex, n);
+        ++recorder.recordedCount;
+    }
+    recorder.lastMessage = kind;
+    recorder.lastKey = key;
+    return KeyMessageResult::Continue;
+}
+
+uint32_t ElapsedSinceLastEvent(Program& program) {
+    TimeOfDay now;
+    if (program.ports.clock) now = program.ports.clock->UtcTimeOfDay();
+    const int32_t t = ((now.hour * 60 + now.minute) * 60 + now.second) * 1000 + now.millisecond;
+    RecorderState& recorder = program.editing.recorder;
+    int32_t d = t - recorder.lastEventTimeMs;
+    recorder.lastEventTimeMs = t;
+    if (d < 0) d += MS_PER_DAY;
+    return static_cast<uint32_t>(std::min<int32_t>(d, 65535));
+}
+
+}  // namespace kdx

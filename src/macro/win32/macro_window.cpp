@@ -1,0 +1,138 @@
+#include "macro/win32/macro_window.h"
+
+#include <string>
+
+#include "app/program.h"
+#include "app/win32/resource.h"
+#include "macro/event_editing.h"
+#include "macro/recorder.h"
+#include "macro/win32/keyboard_hook.h"
+#include "ui/controls/win32/editable_list.h"
+
+namespace kdx::win {
+namespace {
+
+std::wstring ListText(HWND list, int line) {
+    const LRESULT n = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(line), 0);
+    if (list == nullptr || n == LB_ERR || n < 0) return std::wstring();
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    const LRESULT got = ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return text;
+}
+
+int Selected(HWND list) {
+    if (list == nullptr) return -1;
+    const LRESULT line = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
+    return line == LB_ERR ? -1 : static_cast<int>(line);
+}
+
+// The advanced page's child windows of the main window.
+class PageControlsView : public MacroEditorView {
+public:
+    PageControlsView(HWND mainWindow, HMENU contextMenu = nullptr)
+        : m_main(mainWindow),
+          m_events(::GetDlgItem(mainWindow, IDC_EVENT_LIST)),
+          m_macros(::GetDlgItem(mainWindow, IDC_MACRO_LIST)),
+          m_repeat(::GetDlgItem(mainWindow, IDC_REPEAT_COUNT_EDIT)),
+          m_menu(contextMenu) {}
+
+    void AppendLine(const std::wstring& text) override {
+        ::SendMessageW(m_events, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    int LineCount() override { return m_events ? static_cast<int>(::SendMessageW(m_events, LB_GETCOUNT, 0, 0)) : 0; }
+    void Clear() override {
+        for (int n = LineCount(); n > 0; --n) ::SendMessageW(m_events, LB_DELETESTRING, static_cast<WPARAM>(n - 1), 0);
+    }
+    void SelectLine(int line) override { ::SendMessageW(m_events, LB_SETCURSEL, static_cast<WPARAM>(line), 0); }
+    void SetRepeatCountText(const std::wstring& text) override {
+        if (m_repeat) ::SetWindowTextW(m_repeat, text.c_str());
+    }
+    void EnableRepeatCount(bool enabled) override {
+        if (m_repeat) ::EnableWindow(m_repeat, enabled ? TRUE : FALSE);
+    }
+
+    int MacroLineCount() override { return m_macros ? static_cast<int>(::SendMessageW(m_macros, LB_GETCOUNT, 0, 0)) : 0; }
+    int SelectedMacroLine() override { return Selected(m_macros); }
+    std::wstring MacroLineText(int line) override { return ListText(m_macros, line); }
+
+    int SelectedLine() override { return Selected(m_events); }
+    std::wstring LineText(int line) override { return ListText(m_events, line); }
+    void FocusEventList() override {
+        if (m_events) ::SetFocus(m_events);
+    }
+    void BeginLineEdit() override { ::SendMessageW(m_events, WM_CHAR, BEGIN_EDIT_CHAR, 0); }
+
+    Rect ListScreenRect() override {
+        RECT r{};
+        if (m_events) {
+            ::GetClientRect(m_events, &r);
+            ::MapWindowPoints(m_events, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        }
+        return Rect{r.left, r.top, r.right, r.bottom};
+    }
+    int TopIndex() override { return m_events ? static_cast<int>(::SendMessageW(m_events, LB_GETTOPINDEX, 0, 0)) : 0; }
+    int ItemHeight() override {
+        const LRESULT h = m_events ? ::SendMessageW(m_events, LB_GETITEMHEIGHT, 0, 0) : 0;
+        return h == LB_ERR ? 0 : static_cast<int>(h);
+    }
+    void CursorPos(int32_t& x, int32_t& y) override {
+        POINT p{};
+        ::GetCursorPos(&p);
+        x = p.x;
+        y = p.y;
+    }
+    void TrackContextMenu(int32_t x, int32_t y) override {
+        HMENU popup = m_menu ? ::GetSubMenu(m_menu, 0) : nullptr;
+        // The chosen command is posted to the main window and arrives after
+        // the right-click has fixed the macro and event it acts on.
+        if (popup) ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, x, y, 0, m_main, nullptr);
+    }
+
+private:
+    HWND m_main;
+    HWND m_events;
+    HWND m_macros;
+    HWND m_repeat;
+    HMENU m_menu;
+};
+
+bool IsKeyMessage(UINT message) {
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+}
+
+}  // namespace
+
+bool RecordKeyPreFilter(Program& program, HWND mainWindow, const MSG& msg) {
+    if (!IsKeyMessage(msg.message)) return false;
+    PageControlsView view(mainWindow);
+    return RecordKeyMessage(program, view, msg.message, static_cast<uint32_t>(msg.wParam)) ==
+           KeyMessageResult::EndWithDefault;
+}
+
+void EventMenuPreFilter(Program& program, HWND mainWindow, const MSG& msg, HMENU contextMenu) {
+    if (msg.message != WM_RBUTTONUP) return;
+    if (msg.hwnd != mainWindow && !::IsChild(mainWindow, msg.hwnd)) return;
+    PageControlsView view(mainWindow, contextMenu);
+    OpenEventMenu(program, view);
+}
+
+void ToggleMacroRecording(Program& program, HWND mainWindow) {
+    PageControlsView view(mainWindow);
+    ToggleRecording(program, view, Win32KeyboardHook::Instance());
+}
+
+bool OnEventMenuCommand(Program& program, HWND mainWindow, UINT command) {
+    if (!IsEventMenuCommand(static_cast<int>(command))) return false;
+    PageControlsView view(mainWindow);
+    RunEventMenuCommand(program, view, static_cast<int>(command));
+    return true;
+}
+
+LRESULT OnEventEditFinished(Program& program, HWND mainWindow) {
+    PageControlsView view(mainWindow);
+    CommitDelayEdit(program, view);
+    return 0;
+}
+
+}  // namespace kdx::win

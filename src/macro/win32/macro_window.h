@@ -1,0 +1,35 @@
+// The recorder and the event-list editing carried out on the main window's
+// advanced-page controls, found by their control identifiers (they exist only
+// while that page is shown; without them the list operations do nothing).
+#pragma once
+
+#include <windows.h>
+
+namespace kdx {
+struct Program;
+}
+
+namespace kdx::win {
+
+// PreTranslateMessage, first step while recording: records a key message
+// posted by the keyboard hook. True when the pre-filter must end at once with
+// the dialog's ordinary processing of the message.
+bool RecordKeyPreFilter(Program& program, HWND mainWindow, const MSG& msg);
+
+// PreTranslateMessage, while not recording: a right-button release on the
+// main window or any of its children opens the event list's context menu
+// (submenu 0 of `contextMenu`) on the advanced page. The message goes on
+// through the pre-filter afterwards.
+void EventMenuPreFilter(Program& program, HWND mainWindow, const MSG& msg, HMENU contextMenu);
+
+// Record/Stop of the advanced page.
+void ToggleMacroRecording(Program& program, HWND mainWindow);
+
+// WM_COMMAND 32780, 32781, 32802..32807 and 32809..32814. False for any
+// other command (left to the caller).
+bool OnEventMenuCommand(Program& program, HWND mainWindow, UINT command);
+
+// EditFinishedNotify (0x040A) from the event list: stores the edited pause.
+LRESULT OnEventEditFinished(Program& program, HWND mainWindow);
+
+}  // namespace kdx::win

@@ -1,0 +1,120 @@
+#include "ui/controls/win32/editable_list.h"
+
+#include <string>
+
+namespace kdx::win {
+
+KDX_BEGIN_MESSAGE_MAP(CEditHelper, fw::CEdit)
+    KDX_ON_MESSAGE(WM_KEYUP, OnKeyUp)
+    KDX_ON_MESSAGE(WM_KILLFOCUS, OnKillFocus)
+KDX_END_MESSAGE_MAP()
+
+KDX_BEGIN_MESSAGE_MAP(CEditableListBox, fw::CListBox)
+    KDX_ON_MESSAGE(WM_CHAR, OnChar)
+    KDX_ON_MESSAGE(WM_KEYUP, OnKeyUp)
+    KDX_ON_MESSAGE(WM_RBUTTONUP, OnRButtonUp)
+    KDX_ON_MESSAGE(WM_SIZE, OnSize)
+    KDX_ON_MESSAGE(WM_HSCROLL, OnScroll)
+    KDX_ON_MESSAGE(WM_VSCROLL, OnScroll)
+    KDX_ON_MESSAGE(EndEditRequest, OnEndEditRequest)
+KDX_END_MESSAGE_MAP()
+
+// The key presses of Enter and Escape never reach the box (the main window's
+// pre-filter swallows them); their releases do.
+LRESULT CEditHelper::OnKeyUp(WPARAM key, LPARAM) {
+    if (key == VK_RETURN) RequestEnd(true);
+    else if (key == VK_ESCAPE) RequestEnd(false);
+    return DefaultIfAlive();
+}
+
+LRESULT CEditHelper::OnKillFocus(WPARAM, LPARAM) {
+    RequestEnd(true);
+    return DefaultIfAlive();
+}
+
+void CEditHelper::RequestEnd(bool keep) {
+    ::SendMessageW(::GetParent(m_hWnd), EndEditRequest, keep ? 1 : 0, 0);
+}
+
+LRESULT CEditHelper::DefaultIfAlive() { return GetSafeHwnd() != nullptr ? Default() : 0; }
+
+CEditableListBox::~CEditableListBox() {
+    if (m_edit.GetSafeHwnd() != nullptr) m_edit.DestroyWindow();
+}
+
+LRESULT CEditableListBox::OnChar(WPARAM code, LPARAM) {
+    m_beginCode = static_cast<UINT>(code);
+    BeginEdit();
+    return Default();
+}
+
+LRESULT CEditableListBox::OnKeyUp(WPARAM key, LPARAM) {
+    if (key == VK_INSERT) BeginEdit();
+    return Default();
+}
+
+LRESULT CEditableListBox::OnRButtonUp(WPARAM, LPARAM point) {
+    const int line = GetCurSel();
+    RECT rect{};
+    if (line != LB_ERR && GetItemRect(line, &rect) && ::PtInRect(&rect, KDX_POINT_OF(point))) BeginEdit();
+    return Default();
+}
+
+LRESULT CEditableListBox::OnSize(WPARAM, LPARAM) {
+    const LRESULT result = Default();
+    EndEdit(true);
+    return result;
+}
+
+LRESULT CEditableListBox::OnScroll(WPARAM, LPARAM) {
+    EndEdit(true);
+    return Default();
+}
+
+LRESULT CEditableListBox::OnEndEditRequest(WPARAM keep, LPARAM) {
+    EndEdit(keep != 0);
+    return 0;
+}
+
+void CEditableListBox::BeginEdit() {
+    if (m_beginCode != BEGIN_EDIT_CHAR) return;
+    m_beginCode = 0;
+    // A second box would leave the first one behind, still attached to the
+    // same object; without a selected line there is nothing to edit.
+    if (m_edit.GetSafeHwnd() != nullptr) return;
+    const int line = GetCurSel();
+    RECT rect{};
+    if (line == LB_ERR || !GetItemRect(line, &rect)) return;
+    rect.top -= 2;
+    rect.bottom += 2;
+    if (!m_edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, rect, m_hWnd, EDIT_BOX_ID)) return;
+    ::SetWindowLongPtrW(m_edit, GWL_EXSTYLE, ::GetWindowLongPtrW(m_edit, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+    ::SetWindowPos(m_edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    m_edit.SendMessage(WM_SETFONT, static_cast<WPARAM>(SendMessage(WM_GETFONT)), TRUE);
+    m_edit.SetWindowText(GetText(line));
+    m_edit.SetSel(0, -1);
+    ::SetFocus(m_edit);
+    m_editIndex = line;
+}
+
+void CEditableListBox::EndEdit(bool keep) {
+    if (m_edit.GetSafeHwnd() == nullptr) return;
+    if (keep && m_editIndex != -1) {
+        const std::wstring previous = GetText(m_editIndex);
+        const std::wstring edited = m_edit.GetWindowText();
+        if (edited != previous) {
+            DeleteString(m_editIndex);
+            m_editIndex = InsertString(m_editIndex, edited);
+            SetCurSel(m_editIndex);
+            ::SendMessageW(::GetParent(m_hWnd), ItemChangedNotify, static_cast<WPARAM>(m_editIndex),
+                           reinterpret_cast<LPARAM>(previous.c_str()));
+        }
+    }
+    m_editIndex = -1;
+    // The box usually holds the focus: destroying it sends one more request
+    // (kept) from inside, which finds no line being edited.
+    m_edit.DestroyWindow();
+    ::SendMessageW(::GetParent(m_hWnd), EditFinishedNotify, 0, 0);
+}
+
+}  // namespace kdx::win

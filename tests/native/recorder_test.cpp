@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_ui.h"
+#include "fakes/macro_editor_fake.h"
+#include "macro/recorder.h"
+
+namespace kdx {
+namespace {
+
+const std::wstring DOWN = L"[\u2193]";
+const std::wstring UP = L"[\u2191]";
+constexpr uint32_t VK_A = 'A', VK_B = 'B', VK_LSHIFT = 0xA0;
+
+class FakeHook : public KeyboardHookPort {
+public:
+    bool Installed() const override { return installed; }
+    void Install() override {
+        ++installCalls;
+        if (!failInstall) installed = true;
+    }
+    void Remove() override {
+        ++removeCalls;
+        installed = false;
+    }
+    bool installed = false;
+    bool failInstall = false;
+    int installCalls = 0, removeCalls = 0;
+};
+
+struct KeyStep {
+    uint32_t kind;
+    uint32_t key;
+    uint32_t atMs;  // UTC time of day when the message arrives
+    KeyMessageResult result = KeyMessageResult::Continue;
+};
+
+struct Event {
+    uint8_t key, action;
+    uint16_t delay;
+    bool operator==(const Event& o) const { return key == o.key && action == o.action && delay == o.delay; }
+};
+
+void PrintTo(const Event& e, std::ostream* os) {
+    *os << "{" << int(e.key) << "," << int(e.action) << "," << e.delay << "}";
+}
+
+class RecorderTest : public testing::Test {
+protected:
+    RecorderTest() {
+        program.ports.clock = &clock;
+        program.ports.ui = &ui;
+        program.macros.macroCount = 2;
+        program.macros.macros[0].SetName(L"first");
+        program.macros.macros[1].SetName(L"second");
+        program.macros.macros[1].eventCount = 3;
+        program.macros.macros[1].repeatMode = 1;
+        program.macros.macros[1].repeatCount = 9;
+        program.macros.macros[1].events[0] = {'Z', ACTION_DOWN, 77};
+        view.macroLines = {L"first", L"second"};
+        view.macroSelection = 1;
+        view.lines = {L"old line"};
+    }
+
+    KeyMessageResult Key(uint32_t kind, uint32_t key, uint32_t atMs) {
+        clock.startOfDayMs = atMs;
+        return RecordKeyMessage(program, view, kind, key);
+    }
+    void Toggle() { ToggleRecording(program, view, hook); }
+
+    std::vector<Event> Events(int macro) {
+        std::vector<Event> out;
+        const MacroRecord& r = program.macros.macros[macro];
+        for (int k = 0; k < r.eventCount; ++k) out.push_back({r.events[k].virtualKey, r.events[k].action, r.events[k].delayMs});
+        return out;
+    }
+
+    Program program;
+    fakes::FakeClock clock;
+    fakes::FakeUi ui;
+    fakes::MacroEditorFake view;
+    FakeHook hook;
+};
+
+TEST_F(RecorderTest, StartResetsTheSelectedMacroAndTheList) {
+    Toggle();
+    EXPECT_TRUE(view.eventListFocused);
+    EXPECT_EQ(program.editing.isRecording.load(), 1);
+    EXPECT_TRUE(hook.installed);
+    const MacroRecord& r = program.macros.macros[1];
+    EXPECT_EQ(r.Name(), L"second");
+    EXPECT_EQ(r.eventCount, 0);  // a playback meanwhile finds nothing
+    EXPECT_EQ(r.events[0].virtualKey, 0);
+    EXPECT_EQ(r.repeatMode, 0);
+    EXPECT_EQ(r.repeatCount, 1);
+    EXPECT_EQ(program.macros.currentMacro, 1);
+    EXPECT_EQ(view.repeatText, L"1");
+    EXPECT_FALSE(view.repeatEnabled);
+    EXPECT_TRUE(view.lines.empty());
+
+    Toggle();  // nothing typed
+    EXPECT_EQ(program.editing.isRecording.load(), 0);
+    EXPECT_FALSE(hook.installed);
+    EXPECT_EQ(r.eventCount, 0);
+    EXPECT_EQ(r.repeatMode, 0);
+    EXPECT_EQ(r.repeatCount, 1);
+}
+
+TEST_F(RecorderTest, WithoutAnyMacroTheButtonDoesNothing) {
+    view.macroLines.clear();
+    view.macroSelection = -1;
+    Toggle();
+    EXPECT_EQ(program.editing.isRecording.load(), 0);
+    EXPECT_EQ(hook.installCalls, 0);
+    EXPECT_EQ(view.lines.size(), 1u);
+    EXPECT_TRUE(view.eventListFocused);
+}
+
+TEST_F(RecorderTest, NoSelectedMacroRecordsIntoTheFirst) {
+    view.macroSelection = -1;
+    Toggle();
+    EXPECT_EQ(program.editing.recorder.recordMacroIndex, 0);
+    EXPECT_EQ(program.macros.macros[0].Name(), L"first");
+}
+
+TEST_F(RecorderTest, AFailedHookIsRetriedAndNeverDoubled) {
+    hook.failInstall = true;
+    Toggle();
+    EXPECT_EQ(hook.installCalls, 1);
+    Key(KEY_MSG_DOWN, VK_A, 0);  // the window may still get keys some other way
+    Toggle();
+    EXPECT_EQ(hook.removeCalls, 0);  // only eventCount is written
+    EXPECT_EQ(program.macros.macros[1].eventCount, 1);
+
+    hook.failInstall = false;
+    Toggle();
+    EXPECT_EQ(hook.installCalls, 2);
+    hook.installCalls = 0;
+    program.editing.isRecording = 0;  // a second start without a stop in between
+    Toggle();
+    EXPECT_EQ(hook.installCalls, 0);
+}
+
+struct ScenarioCase {
+    const char* name;
+    std::vector<KeyStep> steps;
+    std::vector<Event> events;
+    std::vector<std::wstring> lines;
+    int downs, ups;
+};
+
+class RecorderScenarioTest : public RecorderTest, public testing::WithParamInterface<ScenarioCase> {};
+
+TEST_P(RecorderScenarioTest, RecordsTheEventsAndShowsThem) {
+    const ScenarioCase& c = GetParam();
+    Toggle();
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        const KeyStep& s = c.steps[i];
+        EXPECT_EQ(Key(s.kind, s.key, s.atMs), s.result) << "step " << i;
+    }
+    EXPECT_EQ(view.lines, c.lines);
+    if (!view.lines.empty()) {
+        EXPECT_EQ(view.selection, static_cast<int>(view.lines.size()) - 1);
+    }
+    EXPECT_EQ(program.editing.downEventCount.load(), c.downs);
+    EXPECT_EQ(program.editing.upEventCount.load(), c.ups);
+    EXPECT_EQ(program.macros.macros[1].eventCount, 0);
+    Toggle();
+    EXPECT_EQ(Events(1), c.events);
+}
+
+const KeyMessageResult END = KeyMessageResult::EndWithDefault;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RecorderScenarioTest,
+    testing::Values(
+        ScenarioCase{"PressAndReleaseA",
+                     {{KEY_MSG_DOWN, VK_A, 1000}, {KEY_MSG_UP, VK_A, 1150}},
+                     {{'A', 1, 150}, {'A', 2, 30}},
+                     {DOWN + L"A", L"    150ms", UP + L"A"},
+                     1, 1},
+        ScenarioCase{"OneEventKeepsNoPause", {{KEY_MSG_DOWN, VK_A, 1000}}, {{'A', 1, 0}}, {DOWN + L"A"}, 1, 0},
+        ScenarioCase{"AutoRepeatTakenOnce",
+                     {{KEY_MSG_DOWN, VK_A, 1000}, {KEY_MSG_DOWN, VK_A, 1500}, {KEY_MSG_DOWN, VK_A, 1530},
+                      {KEY_MSG_UP, VK_A, 1600}},
+                     {{'A', 1, 600}, {'A', 2, 30}},
+                     {DOWN + L"A", L"    600ms", UP + L"A"},
+                     1, 1},
+        ScenarioCase{"KeyHeldBeforeRecording",
+                     {{KEY_MSG_UP, VK_B, 1000, END}, {KEY_MSG_DOWN, VK_A, 1200}, {KEY_MSG_UP, VK_B, 1300, END},
+                      {KEY_MSG_UP, VK_A, 1400}},
+                     {{'A', 1, 200}, {'A', 2, 30}},
+                     {DOWN + L"A", L"    200ms", UP + L"A"},
+                     1, 1},
+        ScenarioCase{"ShiftThenA",
+                     {{KEY_MSG_DOWN, VK_LSHIFT, 0}, {KEY_MSG_DOWN, VK_A, 100}, {KEY_MSG_UP, VK_A, 180},
+                      {KEY_MSG_UP, VK_LSHIFT, 250}},
+                     {{0xA0, 1, 100}, {'A', 1, 80}, {'A', 2, 70}, {0xA0, 2, 30}},
+                     {DOWN + L"LSHIFT", L"    100ms", DOWN + L"A", L"    80ms", UP + L"A", L"    70ms", UP + L"LSHIFT"},
+                     2, 2},
+        ScenarioCase{"SystemKindsCount",
+                     {{KEY_MSG_SYS_DOWN, 0xA4, 0}, {KEY_MSG_SYS_UP, 0xA4, 10}},
+                     {{0xA4, 1, 10}, {0xA4, 2, 30}},
+                     {DOWN + L"LMENU", L"    10ms", UP + L"LMENU"},
+                     1, 1},
+        ScenarioCase{"OtherMessagesIgnored",
+                     {{0x0102, VK_A, 0}, {0x0200, 0, 0}, {KEY_MSG_DOWN, VK_A, 50}},
+                     {{'A', 1, 0}},
+                     {DOWN + L"A"},
+                     1, 0},
+        ScenarioCase{"SeventySecondPauseIsCapped",
+                     {{KEY_MSG_DOWN, VK_A, 0}, {KEY_MSG_UP, VK_A, 70000}},
+                     {{'A', 1, 65535}, {'A', 2, 30}},
+                     {DOWN + L"A", L"    65535ms", UP + L"A"},
+                     1, 1},
+        ScenarioCase{"PauseAcrossMidnight",
+                     {{KEY_MSG_DOWN, VK_A, 86399900}, {KEY_MSG_UP, VK_A, 100}},
+                     {{'A', 1, 200}, {'A', 2, 30}},
+                     {DOWN + L"A", L"    200ms", UP + L"A"},
+                     1, 1}),
+    [](const testing::TestParamInfo<ScenarioCase>& param) { return std::string(param.param.name); });
+
+TEST_F(RecorderTest, LastKeySurvivesARestartForTheRepeatRule) {
+    Toggle();
+    Key(KEY_MSG_DOWN, VK_A, 0);
+    Toggle();
+    Toggle();
+    Key(KEY_MSG_DOWN, VK_A, 10);  // same kind and key as the last message taken
+    Toggle();
+    EXPECT_EQ(program.macros.macros[1].eventCount, 0);
+}
+
+TEST_F(RecorderTest, PressLimitStillTakesReleasesThenTheEventLimitStopsAll) {
+    Toggle();
+    uint32_t t = 0;
+    // 107 presses and releases, alternating two keys so that no message repeats the last.
+    for (int i = 0; i < 107; ++i) {
+        const uint32_t key = i % 2 ? VK_A : VK_B;
+        ASSERT_EQ(Key(KEY_MSG_DOWN, key, t += 5), KeyMessageResult::Continue);
+        ASSERT_EQ(Key(KEY_MSG_UP, key, t += 5), KeyMessageResult::Continue);
+    }
+    EXPECT_EQ(Key(KEY_MSG_DOWN, 'X', t += 5), KeyMessageResult::Continue);  // press 108
+    EXPECT_EQ(program.editing.downEventCount.load(), 108);
+    EXPECT_EQ(Key(KEY_MSG_DOWN, 'Y', t += 5), END);
+    EXPECT_EQ(program.editing.recorder.lastKey, uint32_t{'X'});  // a refused press is not remembered
+    EXPECT_EQ(Key(KEY_MSG_UP, 'X', t += 5), KeyMessageResult::Continue);  // event 216
+    EXPECT_EQ(program.editing.recorder.recordedCount, 216);
+    EXPECT_EQ(Key(KEY_MSG_UP, 'Y', t += 5), KeyMessageResult::Continue);  // past the limit: ignored
+    EXPECT_EQ(Key(KEY_MSG_DOWN, 'Z', t += 5), KeyMessageResult::Continue);
+    EXPECT_EQ(view.LineCount(), 2 * 216 - 1);
+    Toggle();
+    const MacroRecord& r = program.macros.macros[1];
+    EXPECT_EQ(r.eventCount, 216);
+    EXPECT_EQ(r.events[214].virtualKey, 'X');
+    EXPECT_EQ(r.events[215].virtualKey, 'X');
+    EXPECT_EQ(r.events[215].action, ACTION_UP);
+}
+
+TEST_F(RecorderTest, ATenthHeldKeyIsRefusedAndItsReleaseToo) {
+    Toggle();
+    for (uint32_t k = 0; k < 9; ++k) ASSERT_EQ(Key(KEY_MSG_DOWN, 'A' + k, k), KeyMessageResult::Continue);
+    EXPECT_EQ(Key(KEY_MSG_DOWN, 'J', 20), END);
+    EXPECT_EQ(Key(KEY_MSG_UP, 'J', 30), END);
+    EXPECT_EQ(Key(KEY_MSG_UP, 'E', 40), KeyMessageResult::Continue);  // from the middle of the held keys
+    EXPECT_EQ(Key(KEY_MSG_DOWN, 'J', 50), KeyMessageResult::Continue);  // its place is free again
+    const RecorderState& s = program.editing.recorder;
+    ASSERT_EQ(s.heldCount, 9);
+    EXPECT_EQ(std::vector<uint8_t>(s.heldKeys, s.heldKeys + 9),
+              (std::vector<uint8_t>{'A', 'B', 'C', 'D', 'F', 'G', 'H', 'I', 'J'}));
+}
+
+TEST_F(RecorderTest, NothingIsTakenWhileNotRecording) {
+    EXPECT_EQ(Key(KEY_MSG_DOWN, VK_A, 0), KeyMessageResult::Continue);
+    EXPECT_EQ(view.lines.size(), 1u);
+    EXPECT_EQ(program.editing.recorder.lastKey, 0u);
+}
+
+TEST_F(RecorderTest, ElapsedMeasuresAcrossMidnightAndCaps) {
+    struct Case {
+        uint32_t last, now, expected;
+    } cases[] = {{1000, 1250, 250}, {86399900, 100, 200}, {0, 70000, 65535}, {86399999, 86399999, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.last << " -> " << c.now);
+        program.editing.recorder.lastEventTimeMs = static_cast<int32_t>(c.last);
+        clock.startOfDayMs = c.now;
+        EXPECT_EQ(ElapsedSinceLastEvent(program), c.expected);
+        EXPECT_EQ(program.editing.recorder.lastEventTimeMs, static_cast<int32_t>(c.now));
+    }
+}
+
+}  // namespace
+}  // namespace kdx
