@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/win32/controls.h"
+#include "ui/controls/win32/editable_list.h"
 #include "ui/macro_list.h"
 
 namespace kdx {
@@ -52,7 +53,7 @@ private:
     fw::CEdit m_repeatCount;
     fw::CEdit m_name;
     fw::CListBox m_macroList;
-    fw::CListBox m_eventList;
+    CEditableListBox m_eventList;
 };
 
 }  // namespace kdx::win
