@@ -8,6 +8,7 @@
 #include "app/win32/resource.h"
 #include "app/win32/startup_links.h"
 #include "device/win32/device_environment_win32.h"
+#include "macro/win32/macro_window.h"
 #include "device/push.h"
 #include "ui/win32/main_interaction.h"
 #include "ui/win32/main_renderer.h"
@@ -37,6 +38,21 @@ KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
     KDX_ON_COMMAND_EX(IDC_MACRO_LIST, OnCommand)
     KDX_ON_COMMAND_EX(IDC_EVENT_LIST, OnCommand)
     KDX_ON_COMMAND_EX(IDC_REPEAT_COUNT_EDIT, OnCommand)
+    KDX_ON_COMMAND_EX(ID_MODIFY_DELAY, OnEventCommand)
+    KDX_ON_COMMAND_EX(ID_DELETE_EVENT, OnEventCommand)
+    KDX_ON_COMMAND_EX(ID_FORWARD_LEFT_DOWN, OnEventCommand)
+    KDX_ON_COMMAND_EX(ID_FORWARD_LEFT_UP, OnEventCommand)
+    KDX_ON_COMMAND_EX(ID_FORWARD_RIGHT_DOWN, OnEventCommand)
+    KDX_ON_COMMAND_EX(ID_FORWARD_RIGHT_UP, OnEventCommand)
+    KDX_ON_COMMAND_EX(ID_FORWARD_MID_DOWN, OnEventCommand)
+    KDX_ON_COMMAND_EX(ID_FORWARD_MID_UP, OnEventCommand)
+    KDX_ON_COMMAND_EX(ID_BACKWARD_LEFT_DOWN, OnEventCommand)
+    KDX_ON_COMMAND_EX(ID_BACKWARD_LEFT_UP, OnEventCommand)
+    KDX_ON_COMMAND_EX(ID_BACKWARD_RIGHT_DOWN, OnEventCommand)
+    KDX_ON_COMMAND_EX(ID_BACKWARD_RIGHT_UP, OnEventCommand)
+    KDX_ON_COMMAND_EX(ID_BACKWARD_MID_DOWN, OnEventCommand)
+    KDX_ON_COMMAND_EX(ID_BACKWARD_MID_UP, OnEventCommand)
+    KDX_ON_MESSAGE(EDIT_FINISHED_NOTIFY, OnEditFinished)
 KDX_END_MESSAGE_MAP()
 
 CAboutDlg::CAboutDlg() : fw::CDialog(IDD_ABOUTBOX) {}
@@ -85,6 +101,12 @@ void CKDX_LumoDlg::LoadTrayMenu() {
 void CKDX_LumoDlg::OnClose() { RunCloseSequence(m_program, *this); }
 
 BOOL CKDX_LumoDlg::PreTranslateMessage(MSG* msg) {
+    if (m_program.editing.isRecording) {
+        // A key the recorder refuses gets the ordinary processing at once.
+        if (RecordKeyPreFilter(m_program, m_hWnd, *msg)) return FALSE;
+    } else {
+        EventMenuPreFilter(m_program, m_hWnd, *msg, m_contextMenu.GetSafeHmenu());
+    }
     // Enter and Escape would end the dialog; F10 would enter the system menu
     // mode. Only key messages are tested: a character or command whose
     // parameter happens to be 121 ('y') must still get through.
@@ -112,7 +134,14 @@ void CKDX_LumoDlg::StartPromptBlink() { StartPromptBlinkThread(m_program); }
 void CKDX_LumoDlg::StartColorPreview() { StartColorPreviewThread(m_program); }
 void CKDX_LumoDlg::OpenFunctionMenu(int) {}
 void CKDX_LumoDlg::DestroyFunctionMenu() { m_program.menu.functionMenuOpen = 0; }
-void CKDX_LumoDlg::ToggleRecording() {}
+void CKDX_LumoDlg::ToggleRecording() { ToggleMacroRecording(m_program, m_hWnd); }
+
+LRESULT CKDX_LumoDlg::OnEventCommand(WPARAM wParam, LPARAM) {
+    OnEventMenuCommand(m_program, m_hWnd, LOWORD(wParam));
+    return 0;
+}
+
+LRESULT CKDX_LumoDlg::OnEditFinished(WPARAM, LPARAM) { return OnEventEditFinished(m_program, m_hWnd); }
 
 namespace {
 

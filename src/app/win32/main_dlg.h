@@ -25,6 +25,8 @@ class Win32UiPort;
 
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
 constexpr UINT TRAY_ICON_ID = 153;
+// The event list tells its parent that in-place editing has ended.
+constexpr UINT EDIT_FINISHED_NOTIFY = WM_USER + 10;
 
 class CKDX_LumoDlg : public fw::CDialog, public MainWindowServices, public MainWindowSteps {
 public:
@@ -76,6 +78,8 @@ private:
     LRESULT OnCtlColor(WPARAM dc, LPARAM control);
     LRESULT OnDeviceChange(WPARAM event, LPARAM data);
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnEventCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnEditFinished(WPARAM wParam, LPARAM lParam);
     LRESULT OnDrawItem(WPARAM, LPARAM item);
     LRESULT OnMeasureItem(WPARAM, LPARAM item);
 
