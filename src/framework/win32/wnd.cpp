@@ -103,6 +103,10 @@ LRESULT CALLBACK FrameworkWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         ::RemovePropW(hwnd, kObjectProperty);
         self->m_hWnd = nullptr;
         self->m_superProc = nullptr;
+        // A modal loop blocked in GetMessageW only looks at its window again
+        // after a posted message; a window destroyed while handling a message
+        // sent from another thread (WM_DEVICECHANGE) would leave it waiting.
+        ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, 0, 0);
         self->PostNcDestroy();
         return result;
     }
