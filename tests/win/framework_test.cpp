@@ -74,20 +74,18 @@ TEST(FrameworkDialogTest, ModelessDialogRoutesMessagesThroughItsTable) {
     EXPECT_EQ(CWnd::FromHandle(hwnd), nullptr);
 }
 
+// Once the modal loop runs: Escape (to be swallowed), then a message that
+// ends the dialog.
+void CALLBACK PostScript(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    HWND active = ::FindWindowW(nullptr, L"probe");
+    ::PostMessageW(active, WM_KEYDOWN, VK_ESCAPE, 0);
+    ::PostMessageW(active, WM_PROBE, 2, 0);
+}
+
 TEST(FrameworkDialogTest, ModalLoopPreTranslatesAndReturnsTheEndCode) {
-    ProbeDialog dlg;
-    // Queue the script before the loop starts: Escape (swallowed), then a
-    // message that ends the dialog.
-    struct Script {
-        ProbeDialog* dlg;
-    } script{&dlg};
     HWND owner = nullptr;
-    UINT_PTR timer = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
-        ::KillTimer(nullptr, id);
-        HWND active = ::FindWindowW(nullptr, L"probe");
-        ::PostMessageW(active, WM_KEYDOWN, VK_ESCAPE, 0);
-        ::PostMessageW(active, WM_PROBE, 2, 0);
-    });
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 10, &PostScript);
     ASSERT_NE(timer, 0u);
     class Titled : public ProbeDialog {
     public:
@@ -96,7 +94,6 @@ TEST(FrameworkDialogTest, ModalLoopPreTranslatesAndReturnsTheEndCode) {
             return ProbeDialog::OnInitDialog();
         }
     } titled;
-    (void)script;
     const INT_PTR result = titled.DoModal(owner);
     EXPECT_EQ(result, 42);
     bool sawEscape = false;
