@@ -1,0 +1,380 @@
+#include "ui/win32/function_menu_dlg.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/program.h"
+#include "app/win32/resource.h"
+#include "ui/win32/image_cache.h"
+#include "ui/win32/warning_dlg.h"
+
+namespace kdx::win {
+
+namespace {
+
+// The skin images do not change while the program runs, and the second level
+// is rebuilt on every repaint of the first: decode once. Never freed, so no
+// GDI call runs during static destruction.
+ImageCache& PopupImages() {
+    static ImageCache* images = new ImageCache;
+    return *images;
+}
+
+// The open menu windows. A window destroyed inside one of its own handlers
+// (a choice closes the menu it was made in) keeps its object until that
+// handler has returned.
+struct MenuWindows {
+    HWND mainWindow = nullptr;
+    std::unique_ptr<CMenuDlg> first;
+    std::unique_ptr<CSubMenuDlg> sub;
+    std::vector<std::unique_ptr<CSkinnedPopup>> retired;
+};
+
+MenuWindows& Menus() {
+    static MenuWindows* menus = new MenuWindows;
+    return *menus;
+}
+
+template <typename T>
+void Retire(std::unique_ptr<T>& popup) {
+    if (!popup) return;
+    if (popup->GetSafeHwnd() != nullptr) popup->DestroyWindow();
+    Menus().retired.push_back(std::move(popup));
+}
+
+void PurgeRetired() {
+    auto& retired = Menus().retired;
+    retired.erase(std::remove_if(retired.begin(), retired.end(),
+                                 [](const std::unique_ptr<CSkinnedPopup>& p) {
+                                     return !p->InHandler() && p->GetSafeHwnd() == nullptr;
+                                 }),
+                  retired.end());
+}
+
+void DestroySubMenu(Program& program) {
+    Retire(Menus().sub);
+    program.menu.subMenuOpen = 0;
+}
+
+void ShapeToRect(HWND hwnd, int32_t width, int32_t height) {
+    HRGN shape = ::CreateRectRgn(0, 0, width, height);
+    // The system owns the region once it is set.
+    if (shape != nullptr && ::SetWindowRgn(hwnd, shape, TRUE) == 0) ::DeleteObject(shape);
+}
+
+}  // namespace
+
+LRESULT CSkinnedPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    ++m_depth;
+    const LRESULT result = fw::CDialog::WindowProc(message, wParam, lParam);
+    --m_depth;
+    return result;
+}
+
+void SkinImageSize(const std::wstring& path, int32_t* width, int32_t* height) {
+    const ImageCache::Image& image = PopupImages().Get(path);
+    *width = image.dc != nullptr ? image.width : 0;
+    *height = image.dc != nullptr ? image.height : 0;
+}
+
+HFONT CreateTenPointFont(HDC dc, const wchar_t* face) {
+    LOGFONTW font{};
+    font.lfHeight = -::MulDiv(100, ::GetDeviceCaps(dc, LOGPIXELSY), 720);
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    ::lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
+    return ::CreateFontIndirectW(&font);
+}
+
+void PaintSkinned(HDC target, int32_t width, int32_t height, const std::wstring& skinsDir,
+                  const SkinnedPicture& images, const std::vector<AreaCopy>& copies,
+                  const std::vector<FrameText>& texts, HFONT font) {
+    if (width <= 0 || height <= 0) return;
+    HDC canvas = ::CreateCompatibleDC(target);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(target, width, height);
+    if (canvas == nullptr || bitmap == nullptr) {
+        if (canvas != nullptr) ::DeleteDC(canvas);
+        if (bitmap != nullptr) ::DeleteObject(bitmap);
+        return;
+    }
+    HGDIOBJ previousBitmap = ::SelectObject(canvas, bitmap);
+    const auto image = [&](const wchar_t* name) -> const ImageCache::Image* {
+        if (name == nullptr) return nullptr;
+        const ImageCache::Image& found = PopupImages().Get(skinsDir + L"\\" + name);
+        return found.dc != nullptr ? &found : nullptr;
+    };
+
+    ::PatBlt(canvas, 0, 0, width, height, BLACKNESS);
+    if (const ImageCache::Image* normal = image(images.normal))
+        ::BitBlt(canvas, 0, 0, std::min(width, normal->width), std::min(height, normal->height), normal->dc, 0, 0,
+                 SRCCOPY);
+    for (const AreaCopy& copy : copies) {
+        const ImageCache::Image* source = image(copy.image == FrameImage::Down ? images.down : images.over);
+        if (source == nullptr) continue;
+        ::BitBlt(canvas, copy.destX, copy.destY, copy.width, copy.height, source->dc, copy.sourceX, copy.sourceY,
+                 SRCCOPY);
+    }
+
+    HGDIOBJ previousFont = font != nullptr ? ::SelectObject(canvas, font) : nullptr;
+    ::SetBkMode(canvas, TRANSPARENT);
+    for (const FrameText& text : texts) {
+        if (text.text.empty()) continue;
+        const int length = static_cast<int>(text.text.size());
+        SIZE extent{};
+        ::GetTextExtentPoint32W(canvas, text.text.c_str(), length, &extent);
+        const TextOrigin at = PlaceText(text, extent.cx, extent.cy);
+        ::SetTextColor(canvas, RGB(text.colour.r, text.colour.g, text.colour.b));
+        ::TextOutW(canvas, at.x, at.y, text.text.c_str(), length);
+    }
+    if (previousFont != nullptr) ::SelectObject(canvas, previousFont);
+
+    ::BitBlt(target, 0, 0, width, height, canvas, 0, 0, SRCCOPY);
+    ::SelectObject(canvas, previousBitmap);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(canvas);
+}
+
+namespace {
+
+void PaintMenu(HWND hwnd, Program& program, const MenuPaintPlan& plan, const MenuImageNames& names) {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(hwnd, &ps);
+    HFONT font = CreateTenPointFont(dc, FRAME_FONT_FACE);
+    PaintSkinned(dc, plan.width, plan.height, program.paths.skinsDir, {names.normal, names.over, names.down},
+                 plan.copies, plan.texts, font);
+    if (font != nullptr) ::DeleteObject(font);
+    ::EndPaint(hwnd, &ps);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Entry points of the main window.
+
+void OpenFunctionMenu(Program& program, HWND mainWindow, int slot) {
+    if (!IsFunctionSlot(slot)) return;
+    DestroyFunctionMenu(program);
+    MenuWindows& menus = Menus();
+    menus.mainWindow = mainWindow;
+    FunctionMenuState& state = program.menu;
+    state.menuSlot = slot;
+    RECT window{};
+    ::GetWindowRect(mainWindow, &window);
+    const Point at = FirstLevelOrigin(program.skin.mainButtons[static_cast<size_t>(slot)], {window.left, window.top});
+    state.menuX = at.x;
+    state.menuY = at.y;
+
+    if (WarningNeeded(program, slot)) {
+        WarningDlg warning(program);
+        // A dialog that cannot be shown (-1) counts as confirmed.
+        if (warning.DoModal(mainWindow) == WARNING_CANCEL) return;
+    }
+
+    auto first = std::make_unique<CMenuDlg>(program);
+    if (!first->Create(mainWindow)) return;
+    HWND hwnd = first->GetSafeHwnd();
+    menus.first = std::move(first);
+    state.functionMenuOpen = 1;
+    ::MoveWindow(hwnd, state.menuX, state.menuY, FIRST_LEVEL_WINDOW_WIDTH, FIRST_LEVEL_WINDOW_HEIGHT, TRUE);
+    ::ShowWindow(hwnd, SW_SHOW);
+}
+
+void DestroyFunctionMenu(Program& program) {
+    MenuWindows& menus = Menus();
+    // The second level is owned by the first and would go with it; taking it
+    // down first keeps the flags in step.
+    DestroySubMenu(program);
+    Retire(menus.first);
+    program.menu.functionMenuOpen = 0;
+    PurgeRetired();
+}
+
+void HandleCloseMenuRequest(Program& program) {
+    if (program.menu.closeMenuRequest.exchange(0) != 0) DestroyFunctionMenu(program);
+}
+
+HWND FunctionMenuWindow() {
+    const auto& first = Menus().first;
+    return first ? first->GetSafeHwnd() : nullptr;
+}
+
+HWND SubMenuWindow() {
+    const auto& sub = Menus().sub;
+    return sub ? sub->GetSafeHwnd() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// First level.
+
+KDX_BEGIN_MESSAGE_MAP(CMenuDlg, CSkinnedPopup)
+    KDX_ON_WM_PAINT()
+    KDX_ON_WM_ERASEBKGND()
+    KDX_ON_WM_MOUSEMOVE()
+    KDX_ON_WM_LBUTTONDOWN()
+    KDX_ON_WM_LBUTTONUP()
+    KDX_ON_WM_CLOSE()
+KDX_END_MESSAGE_MAP()
+
+CMenuDlg::CMenuDlg(Program& program) : CSkinnedPopup(IDD_MENU_DIALOG), m_program(program) {}
+
+MenuGeometry CMenuDlg::Geometry() const {
+    MenuGeometry g = FirstLevelGeometry(0, 0);
+    g.itemWidth = itemWidth;
+    g.itemHeight = itemHeight;
+    g.windowHeight = windowHeight;
+    return g;
+}
+
+BOOL CMenuDlg::OnInitDialog() {
+    SetWindowText(FIRST_LEVEL_TITLE);
+    int32_t maskWidth = 0, maskHeight = 0;
+    SkinImageSize(m_program.paths.skinsDir + L"\\" + FIRST_LEVEL_IMAGES.mask, &maskWidth, &maskHeight);
+    const MenuGeometry g = FirstLevelGeometry(maskWidth, maskHeight);
+    itemWidth = g.itemWidth;
+    itemHeight = g.itemHeight;
+    windowHeight = g.windowHeight;
+    ShapeToRect(m_hWnd, itemWidth, windowHeight);
+    m_program.menu.menuHover = HOVER_NONE;
+    m_program.menu.lastMenuHover = HOVER_NONE;
+    return TRUE;
+}
+
+void CMenuDlg::OnCancel() { ::ShowWindow(m_hWnd, SW_HIDE); }
+
+void CMenuDlg::OnPaint() {
+    FunctionMenuState& state = m_program.menu;
+    PaintMenu(m_hWnd, m_program,
+              FirstLevelPaint(Geometry(), state.menuHover, state.menuPressed != 0, m_program.skin.functionNames),
+              FIRST_LEVEL_IMAGES);
+    PurgeRetired();
+    // Every repaint rebuilds the second level: moving onto a row that is no
+    // group closes it.
+    if (state.subMenuOpen != 0) DestroySubMenu(m_program);
+    if (IsGroupRow(state.menuHover)) RebuildSubMenu();
+}
+
+void CMenuDlg::RebuildSubMenu() {
+    FunctionMenuState& state = m_program.menu;
+    auto sub = std::make_unique<CSubMenuDlg>(m_program);
+    if (!sub->Create(m_hWnd)) return;
+    HWND hwnd = sub->GetSafeHwnd();
+    Menus().sub = std::move(sub);
+    state.subMenuOpen = 1;
+    RECT mine{};
+    ::GetWindowRect(m_hWnd, &mine);
+    const Point at =
+        SecondLevelOrigin(state.menuHover, {mine.left, mine.top}, itemWidth, itemHeight, MenuMacroCount(m_program));
+    ::MoveWindow(hwnd, at.x, at.y, SECOND_LEVEL_WINDOW_WIDTH, SECOND_LEVEL_WINDOW_HEIGHT, TRUE);
+    // Not activated: the first level keeps the activation while the pointer
+    // travels between the two.
+    ::ShowWindow(hwnd, SW_SHOWNA);
+}
+
+void CMenuDlg::OnMouseMove(UINT, POINT point) {
+    FunctionMenuState& state = m_program.menu;
+    state.menuHover = MenuRowAt(Geometry(), {point.x, point.y});
+    if (state.menuHover != state.lastMenuHover) {
+        Invalidate();
+        state.lastMenuHover = state.menuHover;
+    }
+}
+
+void CMenuDlg::OnLButtonDown(UINT, POINT) {
+    m_program.menu.menuPressed = 1;
+    Invalidate();
+}
+
+void CMenuDlg::OnLButtonUp(UINT, POINT) {
+    FunctionMenuState& state = m_program.menu;
+    state.menuPressed = 0;
+    Invalidate();
+    const std::optional<int32_t> code = FirstLevelChoice(state.menuHover);
+    if (!code) return;
+    ChooseFunction(m_program, state.menuSlot, *code);
+    DestroyFunctionMenu(m_program);
+}
+
+// ---------------------------------------------------------------------------
+// Second level.
+
+KDX_BEGIN_MESSAGE_MAP(CSubMenuDlg, CSkinnedPopup)
+    KDX_ON_WM_PAINT()
+    KDX_ON_WM_ERASEBKGND()
+    KDX_ON_WM_MOUSEMOVE()
+    KDX_ON_WM_LBUTTONDOWN()
+    KDX_ON_WM_LBUTTONUP()
+KDX_END_MESSAGE_MAP()
+
+CSubMenuDlg::CSubMenuDlg(Program& program) : CSkinnedPopup(IDD_SUBMENU_DIALOG), m_program(program) {}
+
+MenuGeometry CSubMenuDlg::Geometry() const {
+    MenuGeometry g;
+    g.itemWidth = itemWidth;
+    g.itemHeight = itemHeight;
+    g.windowHeight = windowHeight;
+    g.rows = m_program.menu.subItemCount;
+    return g;
+}
+
+BOOL CSubMenuDlg::OnInitDialog() {
+    FunctionMenuState& state = m_program.menu;
+    m_group = state.menuHover;
+    int32_t maskWidth = 0, maskHeight = 0;
+    SkinImageSize(m_program.paths.skinsDir + L"\\" + SECOND_LEVEL_IMAGES.mask, &maskWidth, &maskHeight);
+    state.subItemCount = SubItemCount(m_group, MenuMacroCount(m_program));
+    const MenuGeometry g = SecondLevelGeometry(maskWidth, maskHeight, state.subItemCount);
+    itemWidth = g.itemWidth;
+    itemHeight = g.itemHeight;
+    windowHeight = g.windowHeight;
+    ShapeToRect(m_hWnd, itemWidth, windowHeight);
+    hover = HOVER_NONE;
+    state.lastSubHover = HOVER_NONE;
+    state.closeMenuRequest = 0;
+    pressed = 0;
+    return TRUE;
+}
+
+void CSubMenuDlg::OnPaint() {
+    const std::vector<std::wstring> labels =
+        SecondLevelLabels(m_program, m_group, m_program.menu.subItemCount);
+    PaintMenu(m_hWnd, m_program, SecondLevelPaint(Geometry(), hover, pressed != 0, labels), SECOND_LEVEL_IMAGES);
+}
+
+void CSubMenuDlg::OnMouseMove(UINT, POINT point) {
+    hover = MenuRowAt(Geometry(), {point.x, point.y});
+    if (hover != m_program.menu.lastSubHover) {
+        Invalidate();
+        m_program.menu.lastSubHover = hover;
+    }
+}
+
+void CSubMenuDlg::OnLButtonDown(UINT, POINT) {
+    pressed = 1;
+    Invalidate();
+}
+
+void CSubMenuDlg::OnLButtonUp(UINT, POINT) {
+    FunctionMenuState& state = m_program.menu;
+    pressed = 0;
+    const std::optional<int32_t> code = SecondLevelChoice(m_group, hover, state.subItemCount);
+    if (!code) return;
+    ChooseFunction(m_program, state.menuSlot, *code);
+    state.closeMenuRequest = 1;
+    Invalidate();
+
+    // The first level hides now; the main window's paint takes it down, and
+    // this level with it.
+    if (HWND first = FunctionMenuWindow()) ::SendMessageW(first, WM_CLOSE, 0, 0);
+    HWND main = Menus().mainWindow;
+    if (main != nullptr && ::IsWindow(main)) ::UpdateWindow(main);
+    // A main window that had nothing to paint has not seen the request.
+    HandleCloseMenuRequest(m_program);
+    ::Sleep(10);
+    if (m_hWnd == nullptr) return;
+    if (Menus().sub.get() == this)
+        DestroySubMenu(m_program);
+    else
+        DestroyWindow();
+}
+
+}  // namespace kdx::win

@@ -1,0 +1,118 @@
+// The skinned two-level function menu: borderless popups drawn from the menu
+// images, one row per item. The decisions are in ui/function_menu.h.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/win32/dialog.h"
+#include "ui/frame.h"
+#include "ui/function_menu.h"
+
+namespace kdx {
+struct Program;
+}
+
+namespace kdx::win {
+
+// Entry points for the main window.
+// A press on main area 17..24: asks for confirmation when no other button
+// holds code 1, then opens the first level under the slot.
+void OpenFunctionMenu(Program& program, HWND mainWindow, int slot);
+// Destroys the first level (and the second with it); nothing when none is open.
+void DestroyFunctionMenu(Program& program);
+// Call first thing in the main window's paint: a second-level choice asks the
+// main window to take the first level down.
+void HandleCloseMenuRequest(Program& program);
+
+// The windows currently open, nullptr when none (for tests).
+HWND FunctionMenuWindow();
+HWND SubMenuWindow();
+
+// What the skinned popups (both menu levels and the warning) share.
+
+// Counts the messages being handled, so that an object whose window goes
+// away inside one of its own handlers is freed only after they return.
+class CSkinnedPopup : public fw::CDialog {
+public:
+    using fw::CDialog::CDialog;
+    bool InHandler() const { return m_depth > 0; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    int m_depth = 0;
+};
+
+// Double-buffered: the normal image as canvas (width x height, black where it
+// is missing), the copies from the over or down image, then the texts,
+// transparent, in `font`; the canvas goes to `target` in one copy. Images are
+// decoded once per process.
+struct SkinnedPicture {
+    const wchar_t* normal = nullptr;
+    const wchar_t* over = nullptr;
+    const wchar_t* down = nullptr;
+};
+void PaintSkinned(HDC target, int32_t width, int32_t height, const std::wstring& skinsDir,
+                  const SkinnedPicture& images, const std::vector<AreaCopy>& copies,
+                  const std::vector<FrameText>& texts, HFONT font);
+// Size of a skin image, 0 x 0 when it is missing or cannot be decoded.
+void SkinImageSize(const std::wstring& path, int32_t* width, int32_t* height);
+// A font of 10 points by face name for the device of `dc`.
+HFONT CreateTenPointFont(HDC dc, const wchar_t* face);
+
+class CMenuDlg : public CSkinnedPopup {
+public:
+    explicit CMenuDlg(Program& program);
+    BOOL OnInitDialog() override;
+    // A close request hides the first level; the main window's next paint
+    // destroys it.
+    void OnCancel() override;
+    void OnOK() override {}
+
+    int32_t itemWidth = 0, itemHeight = 0, windowHeight = 0;
+
+    void OnPaint();
+    BOOL OnEraseBkgnd(HDC) { return TRUE; }
+    void OnMouseMove(UINT flags, POINT point);
+    void OnLButtonDown(UINT flags, POINT point);
+    void OnLButtonUp(UINT flags, POINT point);
+    void OnClose() { OnCancel(); }
+
+private:
+    MenuGeometry Geometry() const;
+    void RebuildSubMenu();
+
+    Program& m_program;
+    KDX_DECLARE_MESSAGE_MAP()
+};
+
+class CSubMenuDlg : public CSkinnedPopup {
+public:
+    explicit CSubMenuDlg(Program& program);
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+    uint8_t pressed = 0;
+    int32_t itemWidth = 0, itemHeight = 0, windowHeight = 0;
+    int32_t hover = HOVER_NONE;
+
+    void OnPaint();
+    BOOL OnEraseBkgnd(HDC) { return TRUE; }
+    void OnMouseMove(UINT flags, POINT point);
+    void OnLButtonDown(UINT flags, POINT point);
+    void OnLButtonUp(UINT flags, POINT point);
+
+private:
+    MenuGeometry Geometry() const;
+
+    Program& m_program;
+    int32_t m_group = 0;  // the first level's row when this level opened
+    KDX_DECLARE_MESSAGE_MAP()
+};
+
+}  // namespace kdx::win

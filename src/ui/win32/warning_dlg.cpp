@@ -1,0 +1,59 @@
+#include "ui/win32/warning_dlg.h"
+
+#include "app/program.h"
+#include "app/win32/resource.h"
+#include "ui/skin/win32/mask_region.h"
+
+namespace kdx::win {
+
+KDX_BEGIN_MESSAGE_MAP(WarningDlg, CSkinnedPopup)
+    KDX_ON_WM_PAINT()
+    KDX_ON_WM_ERASEBKGND()
+    KDX_ON_WM_MOUSEMOVE()
+    KDX_ON_WM_LBUTTONUP()
+KDX_END_MESSAGE_MAP()
+
+WarningDlg::WarningDlg(Program& program) : CSkinnedPopup(IDD_WARNING_DIALOG), m_program(program) {}
+
+BOOL WarningDlg::OnInitDialog() {
+    int width = 0, height = 0;
+    HRGN shape = BuildMaskRegionFromFile(m_program.paths.skinsDir + L"\\" + WARNING_MASK_IMAGE, &width, &height);
+    if (shape != nullptr) {
+        // The system owns the region once it is set.
+        if (::SetWindowRgn(m_hWnd, shape, TRUE) == 0) ::DeleteObject(shape);
+    } else {
+        // Without its mask the dialog keeps the template's size, unshaped:
+        // a window of no size would block the main window invisibly.
+        RECT r{};
+        ::GetWindowRect(m_hWnd, &r);
+        width = r.right - r.left;
+        height = r.bottom - r.top;
+    }
+    m_state = WarningState{};
+    m_state.warningWidth = width;
+    m_state.warningHeight = height;
+    ::MoveWindow(m_hWnd, m_program.menu.menuX, m_program.menu.menuY, width, height, TRUE);
+    return TRUE;
+}
+
+void WarningDlg::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    const WarningPaintPlan plan = ComposeWarning(m_program.skin, m_state);
+    HFONT font = CreateTenPointFont(dc, WARNING_FONT_FACE);
+    PaintSkinned(dc, plan.width, plan.height, m_program.paths.skinsDir,
+                 {WARNING_NORMAL_IMAGE, WARNING_OVER_IMAGE, nullptr}, plan.copies, plan.texts, font);
+    if (font != nullptr) ::DeleteObject(font);
+    ::EndPaint(m_hWnd, &ps);
+}
+
+void WarningDlg::OnMouseMove(UINT, POINT point) {
+    if (WarningPointerMoved(m_state, m_program.skin, {point.x, point.y})) Invalidate();
+}
+
+void WarningDlg::OnLButtonUp(UINT, POINT) {
+    const int32_t result = WarningReleaseResult(m_state.warningHover);
+    if (result != 0) EndDialog(result);
+}
+
+}  // namespace kdx::win
