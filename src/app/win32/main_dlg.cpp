@@ -9,6 +9,7 @@
 #include "app/win32/startup_links.h"
 #include "device/win32/device_environment_win32.h"
 #include "macro/win32/macro_window.h"
+#include "ui/win32/function_menu_dlg.h"
 #include "device/push.h"
 #include "ui/win32/main_interaction.h"
 #include "ui/win32/main_renderer.h"
@@ -117,7 +118,11 @@ BOOL CKDX_LumoDlg::PreTranslateMessage(MSG* msg) {
     return FALSE;
 }
 
-void CKDX_LumoDlg::OnPaint() { m_renderer->Paint(m_hWnd); }
+void CKDX_LumoDlg::OnPaint() {
+    // A second-level choice asks the main window to close the first level.
+    HandleCloseMenuRequest(m_program);
+    m_renderer->Paint(m_hWnd);
+}
 void CKDX_LumoDlg::OnMouseMove(UINT, POINT point) { m_interaction->OnMouseMove(point); }
 void CKDX_LumoDlg::OnLButtonDown(UINT, POINT point) {
     m_interaction->OnLButtonDown(point);
@@ -132,8 +137,8 @@ HRGN CKDX_LumoDlg::RepaintRegion() const { return m_renderer->RepaintRegion(); }
 
 void CKDX_LumoDlg::StartPromptBlink() { StartPromptBlinkThread(m_program); }
 void CKDX_LumoDlg::StartColorPreview() { StartColorPreviewThread(m_program); }
-void CKDX_LumoDlg::OpenFunctionMenu(int) {}
-void CKDX_LumoDlg::DestroyFunctionMenu() { m_program.menu.functionMenuOpen = 0; }
+void CKDX_LumoDlg::OpenFunctionMenu(int slot) { kdx::win::OpenFunctionMenu(m_program, m_hWnd, slot); }
+void CKDX_LumoDlg::DestroyFunctionMenu() { kdx::win::DestroyFunctionMenu(m_program); }
 void CKDX_LumoDlg::ToggleRecording() { ToggleMacroRecording(m_program, m_hWnd); }
 
 LRESULT CKDX_LumoDlg::OnEventCommand(WPARAM wParam, LPARAM) {
