@@ -99,7 +99,7 @@ e2e_check "Escape keeps the pause" [ "$(event_of $last 0)" = "65 1 250" ]
 right_click_line 0
 xdotool mousemove $((MENU_X + 30)) $((MENU_Y + 3 + 1 * 20 + 10)); sleep 0.6        # Add Backward
 xdotool mousemove $((MENU_X + 140)) $((MENU_Y + 3 + 1 * 20 + 10)); sleep 0.6      # its submenu: Left Button
-xdotool mousemove $((MENU_X + 215)) $((MENU_Y + 3 + 1 * 20 + 10)); sleep 0.6      # its submenu: Down
+xdotool mousemove $((MENU_X + 260)) $((MENU_Y + 3 + 1 * 20 + 10)); sleep 0.6      # its submenu: Down
 xdotool click 1; sleep 0.6
 store
 e2e_check "a left-button press was added after event 0" [ "$(record_byte $last 43)" = 3 ] && \
