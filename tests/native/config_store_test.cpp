@@ -19,7 +19,7 @@
 #include "config/config_store.h"
 #include "config/profile_file.h"
 #include "fakes/fake_ui.h"
-#include "kdxctl.h"
+#include "kdxctl_runner.h"
 
 namespace kdx {
 namespace {
@@ -489,26 +489,8 @@ TEST(ConfigStoreConcurrencyTest, ListenerSavesWhileTheWindowLoads) {
 
 // ----------------------------------------------------------------- kdxctl
 
-struct CtlResult {
-    int code;
-    std::string out, err;
-};
-
-CtlResult RunCtl(const std::vector<std::string>& args) {
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    const int code = ctl::Run(args, ctl::Io{out, err});
-    const auto slurp = [](FILE* file) {
-        std::string text;
-        std::rewind(file);
-        char chunk[512];
-        size_t n = 0;
-        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-        std::fclose(file);
-        return text;
-    };
-    return {code, slurp(out), slurp(err)};
-}
+using testing_ctl::CtlResult;
+using testing_ctl::RunCtl;
 
 TEST(ProfileVerbTest, ShowPrintsLoadedValuesInSaveOrder) {
     const fs::path folder = FreshFolder("verb_show");

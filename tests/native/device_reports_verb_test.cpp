@@ -6,32 +6,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "kdxctl.h"
+#include "kdxctl_runner.h"
 
 namespace kdx {
 namespace {
 
-struct Result {
-    int code;
-    std::string out, err;
-};
-
-std::string ReadAll(FILE* f) {
-    std::string text;
-    std::rewind(f);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-    return text;
-}
-
-Result RunCtl(const std::vector<std::string>& args) {
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    const int code = ctl::Run(args, ctl::Io{out, err});
-    return {code, ReadAll(out), ReadAll(err)};
-}
+using Result = testing_ctl::CtlResult;
+using testing_ctl::RunCtl;
 
 std::string FileText(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
