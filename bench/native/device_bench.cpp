@@ -16,6 +16,7 @@
 #include "../../tests/fakes/fake_threads.h"
 #include "../../tests/fakes/memory_profile_file.h"
 #include "app/program.h"
+#include "bench_support.h"
 #include "device/discovery.h"
 #include "device/listener.h"
 #include "device/push.h"
@@ -24,13 +25,7 @@
 namespace kdx {
 namespace {
 
-class QuietUi : public UiPort {
-public:
-    void MessageBox(const std::wstring&) override {}
-    void RequestRepaint() override {}
-    std::optional<std::wstring> AskOpenFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::wstring> AskSaveFile(const FileDialogRequest&) override { return std::nullopt; }
-};
+using bench::QuietUi;
 
 struct World {
     World() {

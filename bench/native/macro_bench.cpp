@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/program.h"
+#include "bench_support.h"
 #include "config/profile_file.h"
 #include "macro/macro_digits.h"
 #include "macro/macro_store.h"
@@ -14,28 +15,9 @@
 namespace kdx {
 namespace {
 
-class QuietUi : public UiPort {
-public:
-    void MessageBox(const std::wstring&) override {}
-    void RequestRepaint() override {}
-    std::optional<std::wstring> AskOpenFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::wstring> AskSaveFile(const FileDialogRequest&) override { return std::nullopt; }
-};
+using bench::QuietUi;
 
-void FillFullTable(MacroTable& table) {
-    std::mt19937 random(7);
-    table.macroCount = MAX_MACROS;
-    for (int i = 0; i < MAX_MACROS; ++i) {
-        MacroRecord& r = table.macros[i];
-        r.SetName(L"macro " + std::to_wstring(i));
-        r.repeatMode = 1;
-        r.repeatCount = static_cast<uint16_t>(i + 1);
-        r.eventCount = MAX_MACRO_EVENTS;
-        for (MacroEvent& e : r.events)
-            e = {static_cast<uint8_t>(random()), static_cast<uint8_t>(1 + random() % 2),
-                 static_cast<uint16_t>(random())};
-    }
-}
+using bench::FillFullTable;
 
 struct FullTableFile {
     PortableProfileFile files;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "bench_support.h"
 #include "bench_registry.h"
 #include "device/discovery.h"
 #include "device/listener.h"
@@ -59,13 +60,7 @@ void MacroPauseError(uint16_t pauseMs, int events) {
     std::fflush(stdout);
 }
 
-class QuietUi : public UiPort {
-public:
-    void MessageBox(const std::wstring&) override {}
-    void RequestRepaint() override {}
-    std::optional<std::wstring> AskOpenFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::wstring> AskSaveFile(const FileDialogRequest&) override { return std::nullopt; }
-};
+using bench::QuietUi;
 
 class NoFiles : public ProfileFilePort {
 public:

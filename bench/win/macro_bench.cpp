@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/program.h"
+#include "bench_support.h"
 #include "bench_registry.h"
 #include "config/win32/profile_file_win32.h"
 #include "macro/macro_store.h"
@@ -12,13 +13,7 @@
 namespace kdx {
 namespace {
 
-class QuietUi : public UiPort {
-public:
-    void MessageBox(const std::wstring&) override {}
-    void RequestRepaint() override {}
-    std::optional<std::wstring> AskOpenFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::wstring> AskSaveFile(const FileDialogRequest&) override { return std::nullopt; }
-};
+using bench::QuietUi;
 
 std::wstring BenchFile() {
     wchar_t folder[MAX_PATH] = {};
@@ -35,18 +30,7 @@ void MacroTableBench() {
     const std::wstring path = BenchFile();
     DeleteFileW(path.c_str());
 
-    std::mt19937 random(7);
-    program.macros.macroCount = MAX_MACROS;
-    for (int i = 0; i < MAX_MACROS; ++i) {
-        MacroRecord& r = program.macros.macros[i];
-        r.SetName(L"macro " + std::to_wstring(i));
-        r.repeatMode = 1;
-        r.repeatCount = static_cast<uint16_t>(i + 1);
-        r.eventCount = MAX_MACRO_EVENTS;
-        for (MacroEvent& e : r.events)
-            e = {static_cast<uint8_t>(random()), static_cast<uint8_t>(1 + random() % 2),
-                 static_cast<uint16_t>(random())};
-    }
+    bench::FillFullTable(program.macros);
 
     int round = 0;
     bench::TimePerOp("macro: save full table (12 x 255 events)", 50, [&] {
