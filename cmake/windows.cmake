@@ -17,7 +17,7 @@ if(NOT KDX_DATA_DIR)
   message(FATAL_ERROR "Set KDX_DATA_DIR to the native build's program-data folder (scripts/build.sh does)")
 endif()
 configure_file(${KDX_DATA_DIR}/KDX_Lumo.ico ${CMAKE_BINARY_DIR}/res/KDX_Lumo.ico COPYONLY)
-set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/res -I${CMAKE_SOURCE_DIR}/src/app/win32 -c 65001")
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/res -I${CMAKE_SOURCE_DIR}/src/app/win32 -I${CMAKE_SOURCE_DIR}/src -c 65001")
 enable_language(RC)
 
 add_executable(KDX_Lumo WIN32 ${CMAKE_SOURCE_DIR}/src/app/win32/winmain.cpp ${CMAKE_SOURCE_DIR}/src/app/win32/KDX_Lumo.rc)

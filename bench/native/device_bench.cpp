@@ -15,7 +15,7 @@
 #include "../../tests/fakes/fake_launcher.h"
 #include "../../tests/fakes/fake_threads.h"
 #include "../../tests/fakes/memory_profile_file.h"
-#include "app/program.h"
+#include "base/program.h"
 #include "bench_support.h"
 #include "device/discovery.h"
 #include "device/listener.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "bench_support.h"
 #include "config/profile_file.h"
 #include "macro/macro_digits.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "config/config_store.h"
 #include "config/profile_file.h"
 

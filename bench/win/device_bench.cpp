@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "bench_support.h"
 #include "bench_registry.h"
 #include "device/discovery.h"

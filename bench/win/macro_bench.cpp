@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "bench_support.h"
 #include "bench_registry.h"
 #include "config/win32/profile_file_win32.h"

@@ -17,7 +17,7 @@ using std::min;
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "bench_registry.h"
 #include "ui/frame.h"
 #include "ui/skin/mask_runs.h"

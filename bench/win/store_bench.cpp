@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "bench_registry.h"
 #include "config/config_store.h"
 #include "config/profile_file.h"

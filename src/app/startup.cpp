@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/program.h"
+#include "base/program.h"
 #include "config/config_store.h"
 #include "device/discovery.h"
 #include "device/listener.h"

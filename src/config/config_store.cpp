@@ -2,10 +2,9 @@
 
 #include <mutex>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "config/decimal.h"
-#include "device/push.h"
-#include "macro/macro_store.h"
+#include "base/save_failure.h"
 
 namespace kdx {
 
@@ -20,29 +19,6 @@ constexpr int EXCHANGE_PROFILE = 7;  // the one section of an exported profile f
 std::wstring KeyName(int button) { return L"K" + std::to_wstring(button); }
 std::wstring DpiSetKey(int level) { return L"DPI_SET" + std::to_wstring(level + 1); }
 std::wstring DpiEnableKey(int level) { return L"DPI_SET_EN" + std::to_wstring(level + 1); }
-
-// The state of the save-failure batches open on this thread.
-struct BatchState {
-    int depth = 0;
-    bool failed = false;
-};
-thread_local BatchState tBatch;
-
-void ShowSaveFailed(Program& program) {
-    if (program.ports.ui != nullptr) program.ports.ui->MessageBox(TEXT_SAVE_FAILED);
-}
-
-// Puts factory profile 1 into the model, as the reset's first step.
-void PutFactoryProfile(Program& program) {
-    const ProfileSettings factory = FactoryProfile1();
-    std::lock_guard<std::recursive_mutex> guard(program.lock);
-    ConfigModel& model = program.config;
-    model.settings = factory;
-    for (int l = 0; l < DPI_LEVEL_COUNT; ++l) {
-        model.appliedDpiSet[l] = factory.dpiSet[l];
-        model.dpiSliderArea[l] = SliderAreaOf(l, factory.dpiSet[l]);
-    }
-}
 
 }  // namespace
 
@@ -132,48 +108,8 @@ void ExportProfile(Program& program) {
     if (!saved) NotifySaveFailed(program);
 }
 
-void RestoreFactoryDefaults(Program& program) {
-    SaveFailureBatch batch(program);
-    const std::wstring& config = program.paths.configPath;
-    bool saved = true;
-
-    PutFactoryProfile(program);
-    saved = SaveProfile(program, config, 1) && saved;
-    for (int n = PROFILE_COUNT; n >= 2; --n) {
-        LoadProfile(program, config, n, true);
-        saved = SaveProfile(program, config, n) && saved;
-    }
-    LoadProfile(program, config, program.config.currentProfile, false);
-
-    LoadMacros(program, program.paths.skinsDir + L"\\defMacro.dat");
-    if (program.page.page == PAGE_ADVANCED) {
-        if (program.hooks.refillMacroList) program.hooks.refillMacroList();
-        program.ports.ui->RequestRepaint();
-    }
-    saved = SaveMacros(program, program.paths.macroPath) && saved;
-
-    ApplyConfiguration(program);
-    if (!saved) NotifySaveFailed(program);
-}
-
 int ReadCurrentProfileNumber(Program& program, const std::wstring& file) {
     return ReadIniNumber(*program.ports.files, file, L"Init", L"CurConfig", NARROW_VALUE_CHARS);
-}
-
-void NotifySaveFailed(Program& program) {
-    if (tBatch.depth > 0) {
-        tBatch.failed = true;
-        return;
-    }
-    ShowSaveFailed(program);
-}
-
-SaveFailureBatch::SaveFailureBatch(Program& program) : program_(program) { ++tBatch.depth; }
-
-SaveFailureBatch::~SaveFailureBatch() {
-    if (--tBatch.depth > 0 || !tBatch.failed) return;
-    tBatch.failed = false;
-    ShowSaveFailed(program_);
 }
 
 }  // namespace kdx

@@ -2,7 +2,7 @@
 
 #include <cwctype>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "device/hid_port.h"
 
 namespace kdx {

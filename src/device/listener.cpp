@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "base/program.h"
+#include "base/save_failure.h"
 #include "config/config_store.h"
 #include "device/hid_port.h"
 #include "device/push.h"

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "base/program.h"
+#include "base/save_failure.h"
 #include "config/config_store.h"
 #include "device/hid_port.h"
 #include "device/listener.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/geometry.h"
 #include "macro/event_lines.h"
-#include "ui/skin/skin_tables.h"
 
 namespace kdx {
 

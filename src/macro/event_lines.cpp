@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "macro/key_names.h"
 
 namespace kdx {

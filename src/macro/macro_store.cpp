@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "app/program.h"
-#include "config/config_store.h"
+#include "base/program.h"
+#include "base/save_failure.h"
 #include "config/decimal.h"
 #include "macro/macro_digits.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/program.h"
+#include "base/program.h"
 
 namespace kdx {
 namespace {

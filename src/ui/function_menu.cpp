@@ -4,7 +4,7 @@
 #include <functional>
 #include <mutex>
 
-#include "app/program.h"
+#include "base/program.h"
 
 namespace kdx {
 

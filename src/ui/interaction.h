@@ -1,7 +1,7 @@
 // What the pointer does on the main window: which area it is over, and what a
 // press or a release there changes and asks for. The decisions edit the model
-// themselves and return the rest as a list of steps, in order; CarryOut runs
-// those steps through the store, the push and the window.
+// themselves and return the rest as a list of steps, in order; CarryOut
+// (app/carry_out.h) runs those steps through the store, the push and the window.
 #pragma once
 
 #include <array>
@@ -105,8 +105,5 @@ public:
     virtual MacroPageView& MacroPage() = 0;
 };
 
-// Runs the steps in order. Store, push and macro operations are called on
-// the program; a refused save is told to the user once, outside the lock.
-void CarryOut(Program& program, MainWindowView& window, const Actions& actions);
 
 }  // namespace kdx

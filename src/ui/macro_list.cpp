@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "macro/macro_store.h"
 
 namespace kdx {

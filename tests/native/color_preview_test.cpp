@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_ui.h"
 #include "ui/color_preview.h"

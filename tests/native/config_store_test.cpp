@@ -15,7 +15,9 @@
 #include <sstream>
 #include <thread>
 
-#include "app/program.h"
+#include "app/factory_reset.h"
+#include "base/program.h"
+#include "base/save_failure.h"
 #include "config/config_store.h"
 #include "config/profile_file.h"
 #include "fakes/fake_ui.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "device/discovery.h"
 #include "device/simulated_mouse.h"
 #include "fakes/fake_clock.h"

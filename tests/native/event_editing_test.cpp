@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "fakes/fake_ui.h"
 #include "fakes/macro_editor_fake.h"
 #include "macro/event_editing.h"

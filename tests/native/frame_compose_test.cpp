@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "ui/frame.h"
 
 namespace kdx {

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "app/carry_out.h"
+#include "base/program.h"
 #include "fakes/macro_page_view.h"
 #include "fakes/memory_profile_file.h"
 #include "macro/macro_digits.h"

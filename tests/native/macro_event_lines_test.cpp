@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "macro/event_lines.h"
 #include "macro/key_names.h"
 

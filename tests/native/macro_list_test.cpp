@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "fakes/macro_page_view.h"
 #include "fakes/memory_profile_file.h"
 #include "macro/macro_digits.h"

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "fakes/memory_profile_file.h"
 #include "macro/macro_digits.h"
 #include "macro/macro_store.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_ui.h"
 #include "fakes/macro_editor_fake.h"

@@ -28,7 +28,7 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
-#include "app/program.h"
+#include "base/program.h"
 #include "fakes/memory_profile_file.h"
 #include "macro/macro_model.h"
 #include "macro/macro_store.h"

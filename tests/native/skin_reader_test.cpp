@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "fakes/fake_ui.h"
 #include "fakes/memory_profile_file.h"
 #include "ui/skin/skin_reader.h"

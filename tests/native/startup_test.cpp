@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "app/startup.h"
 #include "config/profile_file.h"
 #include "device/simulated_mouse.h"

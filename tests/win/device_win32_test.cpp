@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "device/discovery.h"
 #include "device/push.h"
 #include "device/win32/device_environment_win32.h"

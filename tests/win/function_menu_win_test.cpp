@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "render_fixtures.h"
 #include "ui/win32/function_menu_dlg.h"
 #include "ui/win32/image_decode.h"

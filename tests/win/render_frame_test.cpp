@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "render_fixtures.h"
 #include "ui/frame.h"
 #include "ui/win32/image_cache.h"

@@ -1,6 +1,6 @@
 #include <optional>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "config/profile_file.h"
 #include "kdxctl.h"
 #include "macro/event_lines.h"

@@ -2,7 +2,7 @@
 // loads and saves it.
 #include <memory>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "config/config_store.h"
 #include "config/profile_file.h"
 #include "kdxctl.h"

@@ -2,7 +2,7 @@
 // config.ini alone; no file is written and no device is touched.
 #include <memory>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "config/config_store.h"
 #include "config/profile_file.h"
 #include "device/push.h"

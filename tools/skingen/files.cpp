@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "config/profile_file.h"
 #include "macro/macro_model.h"
 #include "macro/macro_store.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "app/win32/main_dlg.h"
 #include "app/win32/ports_win32.h"
 #include "config/win32/profile_file_win32.h"

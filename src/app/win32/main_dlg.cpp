@@ -3,15 +3,15 @@
 #include <dbt.h>
 #include <shellapi.h>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "app/win32/ports_win32.h"
-#include "app/win32/resource.h"
+#include "base/win32/resource.h"
 #include "app/win32/startup_links.h"
 #include "device/win32/device_environment_win32.h"
-#include "macro/win32/macro_window.h"
+#include "app/win32/macro_window.h"
 #include "ui/win32/function_menu_dlg.h"
 #include "device/push.h"
-#include "ui/win32/main_interaction.h"
+#include "app/win32/main_interaction.h"
 #include "ui/win32/main_renderer.h"
 
 namespace kdx::win {

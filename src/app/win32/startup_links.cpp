@@ -1,6 +1,6 @@
 #include "app/win32/startup_links.h"
 
-#include "app/program.h"
+#include "base/program.h"
 #include "device/listener.h"
 #include "ui/color_preview.h"
 

@@ -1,6 +1,6 @@
 #include "macro/win32/keyboard_hook.h"
 
-#include "app/program.h"
+#include "base/program.h"
 
 namespace kdx::win {
 namespace {

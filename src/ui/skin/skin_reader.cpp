@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/program.h"
+#include "base/program.h"
 #include "config/decimal.h"
 
 namespace kdx {

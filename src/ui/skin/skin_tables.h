@@ -5,12 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace kdx {
+#include "base/geometry.h"
 
-struct Rect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool Contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
-};
+namespace kdx {
 
 struct SkinButton {
     int32_t x = 0, y = 0, width = 0, height = 0;

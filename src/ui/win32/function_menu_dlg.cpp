@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/program.h"
-#include "app/win32/resource.h"
+#include "base/program.h"
+#include "base/win32/resource.h"
 #include "ui/win32/image_cache.h"
 #include "ui/win32/warning_dlg.h"
 

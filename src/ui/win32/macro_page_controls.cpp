@@ -1,6 +1,6 @@
 #include "ui/win32/macro_page_controls.h"
 
-#include "app/win32/resource.h"
+#include "base/win32/resource.h"
 #include "macro/macro_model.h"
 #include "ui/skin/skin_tables.h"
 

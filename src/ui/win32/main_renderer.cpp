@@ -1,6 +1,6 @@
 #include "ui/win32/main_renderer.h"
 
-#include "app/program.h"
+#include "base/program.h"
 #include "ui/frame.h"
 #include "ui/skin/win32/mask_region.h"
 #include "ui/win32/image_cache.h"

@@ -1,7 +1,7 @@
 #include "ui/win32/warning_dlg.h"
 
-#include "app/program.h"
-#include "app/win32/resource.h"
+#include "base/program.h"
+#include "base/win32/resource.h"
 #include "ui/skin/win32/mask_region.h"
 
 namespace kdx::win {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "config/config_model.h"
 #include "device/device_link.h"
 #include "macro/editing_state.h"

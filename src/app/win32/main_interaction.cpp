@@ -1,8 +1,9 @@
-#include "ui/win32/main_interaction.h"
+#include "app/win32/main_interaction.h"
 
-#include "app/program.h"
+#include "app/carry_out.h"
 #include "app/win32/main_window_services.h"
-#include "app/win32/resource.h"
+#include "base/win32/resource.h"
+#include "base/program.h"
 #include "ui/interaction.h"
 #include "ui/macro_list.h"
 #include "ui/win32/macro_page_controls.h"

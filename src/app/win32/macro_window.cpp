@@ -1,9 +1,9 @@
-#include "macro/win32/macro_window.h"
+#include "app/win32/macro_window.h"
 
 #include <string>
 
-#include "app/program.h"
-#include "app/win32/resource.h"
+#include "base/program.h"
+#include "base/win32/resource.h"
 #include "macro/event_editing.h"
 #include "macro/recorder.h"
 #include "macro/win32/keyboard_hook.h"

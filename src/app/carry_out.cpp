@@ -1,0 +1,57 @@
+#include "app/carry_out.h"
+
+#include "app/factory_reset.h"
+#include "base/program.h"
+#include "base/save_failure.h"
+#include "config/config_store.h"
+#include "device/push.h"
+#include "macro/macro_store.h"
+#include "ui/macro_list.h"
+
+namespace kdx {
+
+void CarryOut(Program& program, MainWindowView& window, const Actions& actions) {
+    const Paths& paths = program.paths;
+    for (const Action& action : actions) {
+        switch (action.step) {
+            case Step::RepaintWindow: window.RepaintWindow(); break;
+            case Step::RepaintRegion: window.RepaintRegion(); break;
+            case Step::PaintNow: window.PaintNow(); break;
+            case Step::MoveWindow: window.MoveWindow(action.point); break;
+            case Step::Minimise: window.Minimise(action.point); break;
+            case Step::HideToTray: window.HideToTray(); break;
+            case Step::OpenFunctionMenu: window.OpenFunctionMenu(action.value); break;
+            case Step::DestroyFunctionMenu: window.DestroyFunctionMenu(); break;
+            case Step::SaveProfile:
+                if (!SaveProfile(program, paths.configPath, program.config.currentProfile)) NotifySaveFailed(program);
+                break;
+            case Step::ImportProfile: ImportProfile(program); break;
+            case Step::ExportProfile: ExportProfile(program); break;
+            case Step::LoadProfile: LoadProfile(program, paths.configPath, action.value, false); break;
+            case Step::DiscardEdits:
+                // Config6 gets the level in use now, so that only the other
+                // edits are undone.
+                if (!SaveDpiLevel(program, paths.configPath, PROFILE_OF_LAST_PUSH)) NotifySaveFailed(program);
+                LoadProfile(program, paths.configPath, PROFILE_OF_LAST_PUSH, false);
+                break;
+            case Step::ApplyConfiguration: ApplyConfiguration(program); break;
+            case Step::RestoreFactoryDefaults: RestoreFactoryDefaults(program); break;
+            case Step::StartPromptBlink: window.StartPromptBlink(); break;
+            case Step::StartColorPreview: window.StartColorPreview(); break;
+            case Step::CreateMacroControls: window.CreateMacroControls(); break;
+            case Step::DestroyMacroControls: window.DestroyMacroControls(); break;
+            case Step::RefillMacroList: RefillMacroList(program, window.MacroPage()); break;
+            case Step::ImportMacros: ImportMacros(program); break;
+            case Step::ExportMacros: ExportMacros(program); break;
+            case Step::AddMacro: AddMacro(program, window.MacroPage()); break;
+            case Step::DeleteMacro: DeleteMacro(program, window.MacroPage()); break;
+            case Step::ToggleRecording: window.ToggleRecording(); break;
+            case Step::ApplyRepeatCount:
+                if (!ApplyRepeatCount(program, window.MacroPage())) NotifySaveFailed(program);
+                break;
+            case Step::SwitchRepeatMode: SwitchRepeatMode(program, window.MacroPage()); break;
+        }
+    }
+}
+
+}  // namespace kdx
