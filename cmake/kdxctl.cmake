@@ -3,7 +3,13 @@
 file(GLOB KDX_KDXCTL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/kdxctl/*.cpp)
 list(FILTER KDX_KDXCTL_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 add_library(kdxctl_verbs OBJECT ${KDX_KDXCTL_SOURCES})
-target_link_libraries(kdxctl_verbs PUBLIC kdx_core)
+# The device verbs talk to the system's HID bus: SetupAPI/HID on Windows,
+# hidraw on Linux.
+if(WIN32)
+  target_link_libraries(kdxctl_verbs PUBLIC kdx_win)
+else()
+  target_link_libraries(kdxctl_verbs PUBLIC kdx_linux)
+endif()
 target_include_directories(kdxctl_verbs PUBLIC ${CMAKE_SOURCE_DIR}/tools/kdxctl)
 add_executable(kdxctl ${CMAKE_SOURCE_DIR}/tools/kdxctl/main.cpp)
 target_link_libraries(kdxctl PRIVATE kdxctl_verbs)

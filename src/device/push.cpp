@@ -44,7 +44,7 @@ std::vector<ReportHead> PushReports(const ProfileSettings& settings) {
     return reports;
 }
 
-void SendFeatureReport(Program& program, const ReportHead& head) {
+bool SendFeatureReport(Program& program, const ReportHead& head) {
     std::lock_guard<std::recursive_mutex> guard(program.lock);
     DeviceLink& device = program.device;
     const size_t length = device.writeCaps.featureReportByteLength;
@@ -53,15 +53,16 @@ void SendFeatureReport(Program& program, const ReportHead& head) {
     device.reportBuffer.assign(length < head.size() ? head.size() : length, 0);
     for (size_t i = 0; i < head.size(); ++i) device.reportBuffer[i] = head[i];
     const HidHandle handle = device.writeHandle;
-    if (IsValidHandle(handle) && program.ports.hid) program.ports.hid->SetFeature(handle, device.reportBuffer.data(), length);
+    return IsValidHandle(handle) && program.ports.hid &&
+           program.ports.hid->SetFeature(handle, device.reportBuffer.data(), length);
 }
 
-void SendDpiReport(Program& program) {
+bool SendDpiReport(Program& program) {
     std::lock_guard<std::recursive_mutex> guard(program.lock);
     const ConfigModel& config = program.config;
-    SendFeatureReport(program, DpiLightReport(config.settings.dpiLevel,
-                                              AppliedDpiCodeAt(config.appliedDpiSet, config.settings.dpiLevel),
-                                              config.appliedLed));
+    return SendFeatureReport(program, DpiLightReport(config.settings.dpiLevel,
+                                                     AppliedDpiCodeAt(config.appliedDpiSet, config.settings.dpiLevel),
+                                                     config.appliedLed));
 }
 
 void SendReleaseReport(Program& program) { SendFeatureReport(program, ReleaseReport()); }

@@ -32,11 +32,12 @@ std::vector<ReportHead> PushReports(const ProfileSettings& settings);
 
 // Builds the report in the shared buffer (zero-padded to the write
 // collection's feature length) and sends it if the write handle is valid.
-// Takes Program::lock for the whole step.
-void SendFeatureReport(Program& program, const ReportHead& head);
+// Takes Program::lock for the whole step. True when the bus took the report
+// (the program does not look; kdxctl tells its user).
+bool SendFeatureReport(Program& program, const ReportHead& head);
 
 // The listener's DPI report for the model's current level.
-void SendDpiReport(Program& program);
+bool SendDpiReport(Program& program);
 
 void ApplyConfiguration(Program& program);
 void SendReleaseReport(Program& program);

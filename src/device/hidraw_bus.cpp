@@ -1,0 +1,226 @@
+#include "device/hidraw_bus.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "device/device_link.h"
+#include "device/hid_descriptor.h"
+
+namespace kdx {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The largest report hidraw hands out.
+constexpr size_t HIDRAW_MAX_REPORT = 16384;
+
+bool ReadWholeFile(const fs::path& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// hidraw12 -> 12; -1 for names that are not a node.
+long NodeNumber(const std::string& name) {
+    static const std::string prefix = "hidraw";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+    long n = 0;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || n > 1000000) return -1;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+}  // namespace
+
+bool ParseHidId(const std::string& uevent, uint16_t& vendorId, uint16_t& productId) {
+    std::istringstream lines(uevent);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, 7, "HID_ID=") != 0) continue;
+        const std::string value = line.substr(7);
+        const size_t first = value.find(':');
+        const size_t second = first == std::string::npos ? first : value.find(':', first + 1);
+        if (second == std::string::npos) return false;
+        const std::string vendor = value.substr(first + 1, second - first - 1);
+        std::string product = value.substr(second + 1);
+        while (!product.empty() && (product.back() == '\r' || product.back() == ' ')) product.pop_back();
+        auto hex = [](const std::string& text, uint16_t& out) {
+            if (text.empty() || text.size() > 8) return false;
+            char* end = nullptr;
+            const unsigned long v = std::strtoul(text.c_str(), &end, 16);
+            if (*end != '\0' || v > 0xFFFF) return false;
+            out = static_cast<uint16_t>(v);
+            return true;
+        };
+        return hex(vendor, vendorId) && hex(product, productId);
+    }
+    return false;
+}
+
+HidrawBus::HidrawBus(HidrawNodes& nodes, std::string sysfsRoot, std::string devRoot)
+    : nodes_(nodes), sysfsRoot_(std::move(sysfsRoot)), devRoot_(std::move(devRoot)) {}
+
+HidrawBus::~HidrawBus() {
+    for (auto& entry : handles_)
+        if (entry.second.fd >= 0) nodes_.Close(entry.second.fd);
+}
+
+void HidrawBus::BeginEnumeration() {
+    interfaces_.clear();
+    failures_.clear();
+    std::vector<std::pair<long, std::string>> names;
+    std::error_code error;
+    for (fs::directory_iterator it(sysfsRoot_, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const long number = NodeNumber(name);
+        if (number >= 0) names.emplace_back(number, name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto& entry : names) AddNode(entry.second);
+}
+
+void HidrawBus::NoteFailure(const std::string& node, int error) {
+    for (const OpenFailure& f : failures_)
+        if (f.node == node && f.error == error) return;
+    failures_.push_back({node, error});
+}
+
+void HidrawBus::AddNode(const std::string& name) {
+    const fs::path device = fs::path(sysfsRoot_) / name / "device";
+    std::string uevent;
+    Interface base;
+    if (!ReadWholeFile(device / "uevent", uevent) || !ParseHidId(uevent, base.vendorId, base.productId)) return;
+    base.node = devRoot_ + "/" + name;
+
+    std::vector<uint8_t> descriptor;
+    bool haveDescriptor = false;
+    if (base.vendorId == MOUSE_VENDOR_ID && base.productId == MOUSE_PRODUCT_ID) {
+        const int fd = nodes_.Open(base.node, false);
+        if (fd >= 0) {
+            haveDescriptor = nodes_.ReportDescriptor(fd, descriptor);
+            nodes_.Close(fd);
+        } else {
+            NoteFailure(base.node, -fd);
+        }
+    }
+    if (!haveDescriptor) {
+        // World-readable, so a node we may not open still tells its collections.
+        std::string bytes;
+        if (ReadWholeFile(device / "report_descriptor", bytes)) {
+            descriptor.assign(bytes.begin(), bytes.end());
+            haveDescriptor = true;
+        }
+    }
+
+    HidDescriptorInfo info;
+    if (!haveDescriptor || !ParseReportDescriptor(descriptor.data(), descriptor.size(), info) ||
+        info.collections.empty()) {
+        // Still a device on the bus, with nothing known of its collections.
+        base.path = Widen(base.node);
+        interfaces_.push_back(base);
+        return;
+    }
+    const bool several = info.collections.size() > 1;
+    for (size_t i = 0; i < info.collections.size(); ++i) {
+        const HidCollectionInfo& c = info.collections[i];
+        Interface itf = base;
+        itf.path = Widen(several ? base.node + "#" + std::to_string(i + 1) : base.node);
+        itf.caps.usagePage = c.usagePage;
+        itf.caps.usage = c.usage;
+        itf.caps.inputReportByteLength = c.inputLength;
+        itf.caps.outputReportByteLength = c.outputLength;
+        itf.caps.featureReportByteLength = c.featureLength;
+        itf.caps.numberLinkCollectionNodes = 1;
+        itf.numberedReports = info.numberedReports;
+        itf.sharesNode = several;
+        itf.inputReportIds = c.inputReportIds;
+        interfaces_.push_back(itf);
+    }
+}
+
+bool HidrawBus::InterfacePath(int index, std::wstring& path) {
+    if (index < 0 || static_cast<size_t>(index) >= interfaces_.size()) return false;
+    path = interfaces_[index].path;
+    return true;
+}
+
+HidHandle HidrawBus::Open(const std::wstring& path, HidAccess access) {
+    const auto it = std::find_if(interfaces_.begin(), interfaces_.end(),
+                                 [&path](const Interface& itf) { return itf.path == path; });
+    if (it == interfaces_.end()) return HID_HANDLE_INVALID;
+    int fd = -1;
+    if (access != HidAccess::Probe) {
+        fd = nodes_.Open(it->node, access == HidAccess::Write);
+        if (fd < 0) {
+            NoteFailure(it->node, -fd);
+            return HID_HANDLE_INVALID;
+        }
+    }
+    const HidHandle handle = nextHandle_++;
+    handles_[handle] = {*it, fd};
+    return handle;
+}
+
+void HidrawBus::Close(HidHandle handle) {
+    const auto it = handles_.find(handle);
+    if (it == handles_.end()) return;
+    if (it->second.fd >= 0) nodes_.Close(it->second.fd);
+    handles_.erase(it);
+}
+
+bool HidrawBus::GetAttributes(HidHandle handle, uint16_t& vendorId, uint16_t& productId) {
+    const auto it = handles_.find(handle);
+    if (it == handles_.end()) return false;
+    vendorId = it->second.itf.vendorId;
+    productId = it->second.itf.productId;
+    return true;
+}
+
+bool HidrawBus::GetCaps(HidHandle handle, HidCaps& caps) {
+    const auto it = handles_.find(handle);
+    if (it == handles_.end() || it->second.itf.caps.numberLinkCollectionNodes == 0) return false;
+    caps = it->second.itf.caps;
+    return true;
+}
+
+bool HidrawBus::SetFeature(HidHandle handle, const uint8_t* data, size_t length) {
+    const auto it = handles_.find(handle);
+    if (it == handles_.end() || it->second.fd < 0 || length == 0) return false;
+    return nodes_.SetFeature(it->second.fd, data, length);
+}
+
+bool HidrawBus::Read(HidHandle handle, uint8_t* data, size_t length) {
+    int fd;
+    Interface itf;
+    {
+        const auto it = handles_.find(handle);
+        if (it == handles_.end() || it->second.fd < 0) return false;
+        fd = it->second.fd;
+        itf = it->second.itf;
+    }
+    std::vector<uint8_t> report(HIDRAW_MAX_REPORT);
+    for (;;) {
+        const long n = nodes_.Read(fd, report.data(), report.size());
+        if (n <= 0) return false;
+        const size_t got = static_cast<size_t>(n);
+        if (itf.numberedReports && itf.sharesNode &&
+            !std::binary_search(itf.inputReportIds.begin(), itf.inputReportIds.end(), report[0]))
+            continue;
+        const size_t offset = itf.numberedReports ? 0 : 1;
+        for (size_t i = 0; i < length; ++i)
+            data[i] = i < offset ? 0 : (i - offset < got ? report[i - offset] : 0);
+        return true;
+    }
+}
+
+}  // namespace kdx

@@ -1,0 +1,35 @@
+// devices: every collection of every attached KORVIX3, as the program's
+// discovery sees them.
+#include "device/device_link.h"
+#include "device_session.h"
+
+namespace kdx::ctl {
+namespace {
+
+const char* RoleOf(const HidCaps& caps) {
+    if (caps.usage != VENDOR_USAGE) return "";
+    if (caps.usagePage == WRITE_USAGE_PAGE) return "  feature collection (the profile goes here)";
+    if (caps.usagePage == READ_USAGE_PAGE) return "  input collection (button events come from here)";
+    return "";
+}
+
+int RunDevices(const std::vector<std::string>& args, Io io) {
+    if (!args.empty()) return Usage(io);
+    DeviceSession session("devices", io);
+    const std::vector<MouseCollection> collections = session.Collections();
+    if (collections.empty()) {
+        session.TellNoMouse();
+        return EXIT_FAILURE_;
+    }
+    for (const MouseCollection& c : collections) {
+        std::fprintf(io.out, "%s  usage page 0x%04X usage 0x%04X  input %u output %u feature %u%s\n",
+                     ToUtf8(c.path).c_str(), c.caps.usagePage, c.caps.usage, c.caps.inputReportByteLength,
+                     c.caps.outputReportByteLength, c.caps.featureReportByteLength, RoleOf(c.caps));
+    }
+    return session.TellOpenFailures() ? EXIT_FAILURE_ : EXIT_OK;
+}
+
+const VerbRegistrar kRegistrar({"devices", "  kdxctl devices", RunDevices});
+
+}  // namespace
+}  // namespace kdx::ctl
