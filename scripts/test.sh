@@ -1,5 +1,6 @@
 #!/bin/bash
 # Installs, builds everything and runs every test tier:
+#   0. the include directions of the layers (scripts/check_layers.sh);
 #   1. the portable core natively (GoogleTest through ctest), again under
 #      ASan+UBSan, and its concurrent parts under TSan;
 #   2. the Win32 adapters and the framework layer under Wine (ctest);
@@ -42,6 +43,19 @@ run_ctest() {  # name, dir, ctest args...
     (cd "$dir" && ctest --output-on-failure -j "$JOBS" "$@") 2>&1 | tee "$BUILD/$name.log" | grep -vE "^ +[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed" 
     count_ctest "$name" "$BUILD/$name.log"
 }
+
+# Tier 0: include directions of the layers.
+echo "=== layers"
+line=$(bash "$ROOT/scripts/check_layers.sh" 2>&1 | tee "$BUILD/layers.log" | tail -1)
+grep -v "passed, " "$BUILD/layers.log"
+if [[ $line =~ ^layers:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+    PASSED=$((PASSED + BASH_REMATCH[1]))
+    FAILED=$((FAILED + BASH_REMATCH[2]))
+    RESULTS+=("$line")
+else
+    RESULTS+=("layers: no result")
+    FAILED=$((FAILED + 1))
+fi
 
 # Tier 1: native.
 run_ctest native "$BUILD/native"

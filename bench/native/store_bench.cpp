@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "base/program.h"
 #include "config/config_store.h"
 #include "config/profile_file.h"
+#include "device/push.h"
 
 namespace kdx {
 namespace {
@@ -24,6 +26,9 @@ struct ConfigFile {
     std::wstring file = path.wstring();
 
     ConfigFile() {
+        static int made = 0;
+        path += "." + std::to_string(++made);
+        file = path.wstring();
         program->ports.files = &files;
         // A shipped file: Init, five profiles, the last push and four reset sections.
         std::filesystem::remove(path);
@@ -70,6 +75,84 @@ void BM_LoadFiveAndSaveOne(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadFiveAndSaveOne)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// Before and after saves became transactions, measured in one run: "before"
+// is the old path, one read and one replacement of the file per key (reads
+// too go key by key), without flushing to the disk; "after" is one reading and
+// one durable replacement per operation. Counters: microseconds per operation
+// and before / after.
+namespace {
+
+// The old per-key path: the port's default ReadMany and WriteMany loop over
+// Read and Write.
+class PerKeyFiles : public ProfileFilePort {
+public:
+    std::wstring Read(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                      size_t bufferSize) override {
+        return real_.Read(file, section, key, bufferSize);
+    }
+    bool Write(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+               const std::wstring& value) override {
+        return real_.Write(file, section, key, value);
+    }
+    bool Exists(const std::wstring& file) override { return real_.Exists(file); }
+
+private:
+    NativeFileStore store_{false};
+    PortableProfileFile real_{store_};
+};
+
+template <typename Op>
+void BeforeAfter(benchmark::State& state, Op op) {
+    PerKeyFiles perKey;
+    ConfigFile before, after;
+    before.program->ports.files = &perKey;
+    double beforeUs = 0, afterUs = 0;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        const auto t0 = std::chrono::steady_clock::now();
+        op(*before.program, before.file, round);
+        const auto t1 = std::chrono::steady_clock::now();
+        op(*after.program, after.file, round);
+        const auto t2 = std::chrono::steady_clock::now();
+        beforeUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        afterUs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["before_us"] = beforeUs / n;
+    state.counters["after_us"] = afterUs / n;
+    state.counters["before/after"] = afterUs > 0 ? beforeUs / afterUs : 0;
+}
+
+void BM_SaveProfileBeforeAfter(benchmark::State& state) {
+    BeforeAfter(state, [](Program& program, const std::wstring& file, int round) {
+        program.config.settings.keyFunction[0] = 1 + round % 2;
+        program.config.settings.dpiLevel = round % 4;
+        benchmark::DoNotOptimize(SaveProfile(program, file, 3));
+    });
+}
+BENCHMARK(BM_SaveProfileBeforeAfter)->Unit(benchmark::kMicrosecond);
+
+// The push's writes: CurConfig, Config6 and the current profile (no mouse).
+void BM_PushBeforeAfter(benchmark::State& state) {
+    BeforeAfter(state, [](Program& program, const std::wstring& file, int round) {
+        program.paths.configPath = file;
+        program.config.currentProfile = 2 + round % 2;
+        program.config.settings.dpiLevel = round % 4;
+        ApplyConfiguration(program);
+    });
+}
+BENCHMARK(BM_PushBeforeAfter)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadProfileBeforeAfter(benchmark::State& state) {
+    BeforeAfter(state, [](Program& program, const std::wstring& file, int round) {
+        LoadProfile(program, file, 1 + round % 5, false);
+    });
+}
+BENCHMARK(BM_LoadProfileBeforeAfter)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kdx

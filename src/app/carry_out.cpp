@@ -23,7 +23,8 @@ void CarryOut(Program& program, MainWindowView& window, const Actions& actions) 
             case Step::OpenFunctionMenu: window.OpenFunctionMenu(action.value); break;
             case Step::DestroyFunctionMenu: window.DestroyFunctionMenu(); break;
             case Step::SaveProfile:
-                if (!SaveProfile(program, paths.configPath, program.config.currentProfile)) NotifySaveFailed(program);
+                if (!SaveProfile(program, paths.configPath, program.config.currentProfile))
+                    NotifySaveFailed(program, paths.configPath);
                 break;
             case Step::ImportProfile: ImportProfile(program); break;
             case Step::ExportProfile: ExportProfile(program); break;
@@ -31,7 +32,8 @@ void CarryOut(Program& program, MainWindowView& window, const Actions& actions) 
             case Step::DiscardEdits:
                 // Config6 gets the level in use now, so that only the other
                 // edits are undone.
-                if (!SaveDpiLevel(program, paths.configPath, PROFILE_OF_LAST_PUSH)) NotifySaveFailed(program);
+                if (!SaveDpiLevel(program, paths.configPath, PROFILE_OF_LAST_PUSH))
+                    NotifySaveFailed(program, paths.configPath);
                 LoadProfile(program, paths.configPath, PROFILE_OF_LAST_PUSH, false);
                 break;
             case Step::ApplyConfiguration: ApplyConfiguration(program); break;
@@ -47,7 +49,7 @@ void CarryOut(Program& program, MainWindowView& window, const Actions& actions) 
             case Step::DeleteMacro: DeleteMacro(program, window.MacroPage()); break;
             case Step::ToggleRecording: window.ToggleRecording(); break;
             case Step::ApplyRepeatCount:
-                if (!ApplyRepeatCount(program, window.MacroPage())) NotifySaveFailed(program);
+                if (!ApplyRepeatCount(program, window.MacroPage())) NotifySaveFailed(program, paths.macroPath);
                 break;
             case Step::SwitchRepeatMode: SwitchRepeatMode(program, window.MacroPage()); break;
         }

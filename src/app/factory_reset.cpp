@@ -29,14 +29,27 @@ void PutFactoryProfile(Program& program) {
 void RestoreFactoryDefaults(Program& program) {
     SaveFailureBatch batch(program);
     const std::wstring& config = program.paths.configPath;
-    bool saved = true;
 
+    // The five profiles are one write of config.ini.
+    ProfileTransaction save(*program.ports.files, config);
+    const auto add = [&](int number) {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        AddProfile(save, program.config.settings, number);
+    };
     PutFactoryProfile(program);
-    saved = SaveProfile(program, config, 1) && saved;
+    add(1);
     for (int n = PROFILE_COUNT; n >= 2; --n) {
         LoadProfile(program, config, n, true);
-        saved = SaveProfile(program, config, n) && saved;
+        add(n);
     }
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        save.Seal();
+    }
+    if (save.Commit())
+        NoteSaveSucceeded(program);
+    else
+        NotifySaveFailed(program, config);
     LoadProfile(program, config, program.config.currentProfile, false);
 
     LoadMacros(program, program.paths.skinsDir + L"\\defMacro.dat");
@@ -44,10 +57,9 @@ void RestoreFactoryDefaults(Program& program) {
         if (program.hooks.refillMacroList) program.hooks.refillMacroList();
         program.ports.ui->RequestRepaint();
     }
-    saved = SaveMacros(program, program.paths.macroPath) && saved;
+    if (!SaveMacros(program, program.paths.macroPath)) NotifySaveFailed(program, program.paths.macroPath);
 
     ApplyConfiguration(program);
-    if (!saved) NotifySaveFailed(program);
 }
 
 }  // namespace kdx

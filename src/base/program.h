@@ -2,6 +2,7 @@
 // works through. The Windows program owns one; tests build their own with fakes.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -37,7 +38,11 @@ inline const std::wstring TEXT_SKIN_VALUE_BAD = L"\u52a0\u8f7dini\u9519\u8bef\uf
 inline const std::wstring TEXT_COLOR_PICK_WITHDRAWN =
     L"\u53d6\u8272\u952e\u65e0\u6548,\u8bf7\u8bbe\u7f6e\u4e3a\u5176\u4ed6\u952e";                  // 取色键无效,请设置为其他键
 inline const std::wstring TEXT_OVERFLOW = L"Overflow!!!";
-inline const std::wstring TEXT_SAVE_FAILED = L"The settings could not be saved.";
+inline const std::wstring TEXT_SAVE_FAILED = L"The settings could not be saved to:";
+inline const std::wstring TEXT_SAVE_FAILED_ADVICE =
+    PRODUCT_NAME + L" keeps its settings beside the program, so its folder must be writable. The installer "
+    L"puts the program in your own user folder, where it can save them: install it again with the installer, "
+    L"or make this folder writable.";
 
 // Calls from the core back into the window layer; empty where there is none.
 struct UiHooks {
@@ -64,6 +69,9 @@ struct Program {
     PageState page;
     FunctionMenuState menu;
     EditingState editing;
+
+    // A save failure has been told and no save has succeeded since.
+    std::atomic<bool> saveFailureTold{false};
 };
 
 }  // namespace kdx

@@ -20,6 +20,12 @@ std::wstring KeyName(int button) { return L"K" + std::to_wstring(button); }
 std::wstring DpiSetKey(int level) { return L"DPI_SET" + std::to_wstring(level + 1); }
 std::wstring DpiEnableKey(int level) { return L"DPI_SET_EN" + std::to_wstring(level + 1); }
 
+bool NoteSave(Program& program, ProfileTransaction& save) {
+    const bool saved = save.Commit();
+    if (saved) NoteSaveSucceeded(program);
+    return saved;
+}
+
 }  // namespace
 
 std::vector<ProfileEntry> ProfileEntries(const ProfileSettings& s) {
@@ -36,22 +42,37 @@ std::vector<ProfileEntry> ProfileEntries(const ProfileSettings& s) {
     return entries;
 }
 
+void AddProfile(ProfileTransaction& save, const ProfileSettings& settings, int number) {
+    const std::wstring section = L"Config" + std::to_wstring(number);
+    for (const ProfileEntry& e : ProfileEntries(settings)) save.Set(section, e.key, std::to_wstring(e.value));
+}
+
 void LoadProfile(Program& program, const std::wstring& file, int number, bool fromReset) {
-    ProfileFilePort& files = *program.ports.files;
     const std::wstring section = (fromReset ? L"CfgReset" : L"Config") + std::to_wstring(number);
-    const auto narrow = [&](const std::wstring& key) { return ReadIniNumber(files, file, section, key, NARROW_VALUE_CHARS); };
-    const auto wide = [&](const std::wstring& key) { return ReadIniNumber(files, file, section, key, DPI_VALUE_CHARS); };
+
+    // One reading of the file for the whole profile, in the order of the keys
+    // of a profile section, each with its width.
+    ProfileSettings s;
+    const std::vector<ProfileEntry> keys = ProfileEntries(s);
+    std::vector<ProfileRead> reads;
+    reads.reserve(keys.size());
+    for (const ProfileEntry& e : keys) {
+        const bool dpi = e.key.compare(0, 7, L"DPI_SET") == 0;
+        reads.push_back({section, e.key, (dpi ? DPI_VALUE_CHARS : NARROW_VALUE_CHARS) + 1});
+    }
+    const std::vector<std::wstring> values = program.ports.files->ReadMany(file, reads);
+    size_t i = 0;
+    const auto next = [&] { return ReadDecimalPrefix(values[i++]); };
 
     // Read everything first so that no report is ever built from a half-loaded profile.
-    ProfileSettings s;
-    for (int b = 0; b < BUTTON_COUNT; ++b) s.keyFunction[b] = narrow(KeyName(b + 1));
-    s.wheelStatus = narrow(L"WHEEL_STATUS");
-    s.dpiLevel = narrow(L"DPI_LEVEL");
+    for (int b = 0; b < BUTTON_COUNT; ++b) s.keyFunction[b] = next();
+    s.dpiLevel = next();
+    s.wheelStatus = next();
     for (int l = 0; l < DPI_LEVEL_COUNT; ++l) {
-        s.dpiSet[l] = static_cast<uint8_t>(wide(DpiSetKey(l)));
-        s.dpiSetEnabled[l] = wide(DpiEnableKey(l)) != 0 ? 1 : 0;
+        s.dpiSet[l] = static_cast<uint8_t>(next());
+        s.dpiSetEnabled[l] = next() != 0 ? 1 : 0;
     }
-    s.ledStatus = static_cast<uint8_t>(narrow(L"LED_STATUS"));
+    s.ledStatus = static_cast<uint8_t>(next());
 
     std::lock_guard<std::recursive_mutex> guard(program.lock);
     ConfigModel& model = program.config;
@@ -63,26 +84,23 @@ void LoadProfile(Program& program, const std::wstring& file, int number, bool fr
 }
 
 bool SaveProfile(Program& program, const std::wstring& file, int number) {
-    ProfileSettings s;
+    ProfileTransaction save(*program.ports.files, file);
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
-        s = program.config.settings;
+        AddProfile(save, program.config.settings, number);
+        save.Seal();
     }
-    const std::wstring section = L"Config" + std::to_wstring(number);
-    for (const ProfileEntry& e : ProfileEntries(s)) {
-        // Once the system refuses, the rest would be refused too.
-        if (!program.ports.files->Write(file, section, e.key, std::to_wstring(e.value))) return false;
-    }
-    return true;
+    return NoteSave(program, save);
 }
 
 bool SaveDpiLevel(Program& program, const std::wstring& file, int number) {
-    int32_t level = 0;
+    ProfileTransaction save(*program.ports.files, file);
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
-        level = program.config.settings.dpiLevel;
+        save.Set(L"Config" + std::to_wstring(number), L"DPI_LEVEL", std::to_wstring(program.config.settings.dpiLevel));
+        save.Seal();
     }
-    return program.ports.files->Write(file, L"Config" + std::to_wstring(number), L"DPI_LEVEL", std::to_wstring(level));
+    return NoteSave(program, save);
 }
 
 void ImportProfile(Program& program) {
@@ -105,7 +123,7 @@ void ExportProfile(Program& program) {
     if (!chosen) return;
     const bool saved = SaveProfile(program, *chosen, EXCHANGE_PROFILE);
     program.ports.ui->RequestRepaint();
-    if (!saved) NotifySaveFailed(program);
+    if (!saved) NotifySaveFailed(program, *chosen);
 }
 
 int ReadCurrentProfileNumber(Program& program, const std::wstring& file) {

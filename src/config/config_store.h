@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/config_model.h"
+#include "config/profile_transaction.h"
 
 namespace kdx {
 
@@ -16,11 +17,13 @@ constexpr int PROFILE_OF_LAST_PUSH = 6;
 
 // Reads section ("CfgReset" if fromReset else "Config") + number into the model.
 void LoadProfile(Program& program, const std::wstring& file, int number, bool fromReset);
-// Writes the model's settings into section "Config" + number. False when the
-// system refused a write (the caller tells the user, outside the model lock);
-// the keys after a refused one are not tried.
+// Writes the model's settings into section "Config" + number, as one
+// replacement of the file. False when the system refused it (the caller tells
+// the user, outside the model lock); the file is then as it was.
 bool SaveProfile(Program& program, const std::wstring& file, int number);
 bool SaveDpiLevel(Program& program, const std::wstring& file, int number);
+// Adds SaveProfile's writes of these settings to a transaction.
+void AddProfile(ProfileTransaction& save, const ProfileSettings& settings, int number);
 void ImportProfile(Program& program);
 void ExportProfile(Program& program);
 // Reads [Init] CurConfig (at most 4 characters) as start-up does.

@@ -14,6 +14,7 @@
 #include <io.h>
 #include <process.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -76,7 +77,7 @@ NativePath TempPathFor(const NativePath& path, const char* suffix) {
 }
 #endif
 
-enum class ReadResult { Ok, Missing, Failed };
+using ReadResult = FileStorePort::ReadResult;
 
 ReadResult ReadBytes(const NativePath& path, std::string& bytes) {
     bytes.clear();
@@ -100,66 +101,26 @@ bool FileExists(const NativePath& path) {
 #endif
 }
 
-bool WriteWhole(FILE* f, const std::string& bytes) {
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool flushed = std::fflush(f) == 0;
-    const bool closed = std::fclose(f) == 0;
-    return written && flushed && closed;
+#ifndef _WIN32
+// The file a replacement is for: what a symbolic link points at, not the link.
+NativePath TargetOf(const NativePath& path) {
+    NativePath target = path;
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    return target;
 }
 
-// Replaces the file's content as one step: the new bytes go to a temporary
-// file beside it, which then takes the file's place. On failure the old file
-// is left whole.
-bool ReplaceFile(const NativePath& requested, const std::string& bytes, bool existed) {
-#ifdef _WIN32
-    const NativePath& path = requested;
-    if (existed && _waccess(path.c_str(), 2) != 0) return false;
-    const NativePath temp = TempPathFor(path, L".tmp");
-    FILE* f = OpenFile(temp, true);
-    if (f == nullptr) return false;
-    if (!WriteWhole(f, bytes)) {
-        _wremove(temp.c_str());
-        return false;
-    }
-    // _wrename does not replace an existing file: move the old one aside first
-    // and put it back if the new one cannot take its place.
-    const NativePath old = TempPathFor(path, L".old");
-    if (existed) {
-        _wremove(old.c_str());
-        if (_wrename(path.c_str(), old.c_str()) != 0) {
-            _wremove(temp.c_str());
-            return false;
-        }
-    }
-    if (_wrename(temp.c_str(), path.c_str()) != 0) {
-        if (existed) _wrename(old.c_str(), path.c_str());
-        _wremove(temp.c_str());
-        return false;
-    }
-    if (existed) _wremove(old.c_str());
-    return true;
-#else
-    NativePath path = requested;
-    struct stat st {};
-    if (existed) {
-        // Replace what a symbolic link points at, not the link.
-        if (char* real = realpath(requested.c_str(), nullptr)) {
-            path = real;
-            std::free(real);
-        }
-        if (access(path.c_str(), W_OK) != 0 || stat(path.c_str(), &st) != 0) return false;
-    }
-    const NativePath temp = TempPathFor(path, ".tmp");
-    FILE* f = OpenFile(temp, true);
-    if (f == nullptr) return false;
-    if (existed) fchmod(fileno(f), st.st_mode & 07777);
-    if (!WriteWhole(f, bytes) || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-#endif
+void SyncFolderOf(const NativePath& path) {
+    const size_t slash = path.rfind('/');
+    const NativePath folder = slash == NativePath::npos ? NativePath(".") : slash == 0 ? NativePath("/") : path.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
 }
+#endif
 
 // ------------------------------------------------------------------ encoding
 
@@ -351,19 +312,88 @@ bool EndsWithLineBreak(const std::wstring& text) {
 
 }  // namespace
 
-std::wstring PortableProfileFile::Read(const std::wstring& file, const std::wstring& section, const std::wstring& key,
-                                       size_t bufferSize) {
-    if (bufferSize == 0) return std::wstring();
-    std::string bytes;
-    {
-        std::lock_guard<std::mutex> guard(FileMutex());
-        if (ReadBytes(ToNativePath(file), bytes) != ReadResult::Ok) return std::wstring();
+// ------------------------------------------------------------- native store
+
+ReadResult NativeFileStore::ReadWhole(const std::wstring& path, std::string& bytes) {
+    return ReadBytes(ToNativePath(path), bytes);
+}
+
+bool NativeFileStore::Exists(const std::wstring& path) { return FileExists(ToNativePath(path)); }
+
+#ifdef _WIN32
+bool NativeFileStore::MayWrite(const std::wstring& path) { return _waccess(path.c_str(), 2) == 0; }
+
+bool NativeFileStore::WriteTemp(const std::wstring& path, const std::string& bytes) {
+    FILE* f = OpenFile(TempPathFor(path, L".tmp"), true);
+    if (f == nullptr) return false;
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool flushed = std::fflush(f) == 0 && (!durable_ || _commit(_fileno(f)) == 0);
+    const bool closed = std::fclose(f) == 0;
+    return written && flushed && closed;
+}
+
+// _wrename does not replace an existing file: the old one is moved aside
+// first and put back if the new one cannot take its place.
+bool NativeFileStore::ReplaceByTemp(const std::wstring& path) {
+    const NativePath temp = TempPathFor(path, L".tmp");
+    const NativePath old = TempPathFor(path, L".old");
+    const bool existed = FileExists(path);
+    if (existed) {
+        _wremove(old.c_str());
+        if (_wrename(path.c_str(), old.c_str()) != 0) return false;
     }
-    const Document doc = Decode(bytes);
-    const std::vector<Line> lines = SplitLines(doc.text);
+    if (_wrename(temp.c_str(), path.c_str()) != 0) {
+        if (existed) _wrename(old.c_str(), path.c_str());
+        return false;
+    }
+    if (existed) _wremove(old.c_str());
+    return true;
+}
+
+void NativeFileStore::RemoveTemp(const std::wstring& path) { _wremove(TempPathFor(path, L".tmp").c_str()); }
+#else
+bool NativeFileStore::MayWrite(const std::wstring& path) { return access(TargetOf(ToNativePath(path)).c_str(), W_OK) == 0; }
+
+bool NativeFileStore::WriteTemp(const std::wstring& path, const std::string& bytes) {
+    const NativePath target = TargetOf(ToNativePath(path));
+    FILE* f = OpenFile(TempPathFor(target, ".tmp"), true);
+    if (f == nullptr) return false;
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0) fchmod(fileno(f), st.st_mode & 07777);
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool flushed = std::fflush(f) == 0 && (!durable_ || fsync(fileno(f)) == 0);
+    const bool closed = std::fclose(f) == 0;
+    return written && flushed && closed;
+}
+
+bool NativeFileStore::ReplaceByTemp(const std::wstring& path) {
+    const NativePath target = TargetOf(ToNativePath(path));
+    if (std::rename(TempPathFor(target, ".tmp").c_str(), target.c_str()) != 0) return false;
+    // The rename itself reaches the disk with the folder; the file has been
+    // replaced either way.
+    if (durable_) SyncFolderOf(target);
+    return true;
+}
+
+void NativeFileStore::RemoveTemp(const std::wstring& path) {
+    std::remove(TempPathFor(TargetOf(ToNativePath(path)), ".tmp").c_str());
+}
+#endif
+
+// ------------------------------------------------------------ profile files
+
+namespace {
+
+NativeFileStore& DefaultStore() {
+    static NativeFileStore store;
+    return store;
+}
+
+std::wstring ValueAt(const std::vector<Line>& lines, const std::wstring& section, const std::wstring& key,
+                     size_t bufferSize) {
+    if (bufferSize == 0) return std::wstring();
     const Location at = Find(lines, section, key);
     if (!at.keyFound || !lines[at.key].hasValue) return std::wstring();
-
     std::wstring_view value = lines[at.key].value;
     value = value.substr(0, value.find(L'\0'));  // the API's copy stops there
     if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front()) {
@@ -372,24 +402,18 @@ std::wstring PortableProfileFile::Read(const std::wstring& file, const std::wstr
     return std::wstring(value.substr(0, bufferSize - 1));
 }
 
-bool PortableProfileFile::Write(const std::wstring& file, const std::wstring& section, const std::wstring& key,
-                                const std::wstring& value) {
-    std::lock_guard<std::mutex> guard(FileMutex());
-    const NativePath path = ToNativePath(file);
-    std::string bytes;
-    const ReadResult read = ReadBytes(path, bytes);
-    if (read == ReadResult::Failed) return false;
-
-    Document doc = Decode(bytes);
-    std::wstring& text = doc.text;
+// One write into the text, as the API makes it; false when the key already
+// holds the value and nothing changes.
+bool ApplyWrite(std::wstring& text, const ProfileWrite& w) {
     const std::vector<Line> lines = SplitLines(text);
-    const Location at = Find(lines, section, key);
+    const Location at = Find(lines, w.section, w.key);
     const std::wstring eol = LineBreakOf(text);
-    const std::wstring_view keyName = Trim(key);
+    const std::wstring_view keyName = Trim(w.key);
+    const std::wstring& value = w.value;
 
     if (at.keyFound) {
         const Line& line = lines[at.key];
-        if (line.hasValue && line.value == value) return true;
+        if (line.hasValue && line.value == value) return false;
         const std::wstring replacement = std::wstring(line.name) + L"=" + value;
         text.replace(line.start, line.end - line.start, replacement);
     } else if (at.sectionFound) {
@@ -410,13 +434,63 @@ bool PortableProfileFile::Write(const std::wstring& file, const std::wstring& se
         }
     } else {
         if (!text.empty() && !EndsWithLineBreak(text)) text += eol;
-        text += L"[" + std::wstring(Trim(section)) + L"]" + eol;
+        text += L"[" + std::wstring(Trim(w.section)) + L"]" + eol;
         text += std::wstring(keyName) + L"=" + value + eol;
     }
-    return ReplaceFile(path, Encode(doc), read == ReadResult::Ok);
+    return true;
 }
 
-bool PortableProfileFile::Exists(const std::wstring& file) { return FileExists(ToNativePath(file)); }
+}  // namespace
+
+PortableProfileFile::PortableProfileFile() : store_(&DefaultStore()) {}
+
+std::wstring PortableProfileFile::Read(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                                       size_t bufferSize) {
+    if (bufferSize == 0) return std::wstring();
+    return ReadMany(file, {ProfileRead{section, key, bufferSize}}).front();
+}
+
+std::vector<std::wstring> PortableProfileFile::ReadMany(const std::wstring& file,
+                                                        const std::vector<ProfileRead>& reads) {
+    std::string bytes;
+    ReadResult read;
+    {
+        std::lock_guard<std::mutex> guard(FileMutex());
+        read = store_->ReadWhole(file, bytes);
+    }
+    std::vector<std::wstring> values(reads.size());
+    if (read != ReadResult::Ok) return values;
+    const Document doc = Decode(bytes);
+    const std::vector<Line> lines = SplitLines(doc.text);
+    for (size_t i = 0; i < reads.size(); ++i) values[i] = ValueAt(lines, reads[i].section, reads[i].key, reads[i].bufferSize);
+    return values;
+}
+
+bool PortableProfileFile::Write(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                                const std::wstring& value) {
+    return WriteMany(file, {ProfileWrite{section, key, value}});
+}
+
+bool PortableProfileFile::WriteMany(const std::wstring& file, const std::vector<ProfileWrite>& writes) {
+    std::lock_guard<std::mutex> guard(FileMutex());
+    std::string bytes;
+    const ReadResult read = store_->ReadWhole(file, bytes);
+    if (read == ReadResult::Failed) return false;
+
+    Document doc = Decode(bytes);
+    bool changed = false;
+    for (const ProfileWrite& w : writes) changed = ApplyWrite(doc.text, w) || changed;
+    if (!changed) return true;
+
+    if (read == ReadResult::Ok && !store_->MayWrite(file)) return false;
+    if (!store_->WriteTemp(file, Encode(doc)) || !store_->ReplaceByTemp(file)) {
+        store_->RemoveTemp(file);
+        return false;
+    }
+    return true;
+}
+
+bool PortableProfileFile::Exists(const std::wstring& file) { return store_->Exists(file); }
 
 bool PortableProfileFile::IsReadable(const std::wstring& file) {
     std::string bytes;

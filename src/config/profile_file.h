@@ -28,31 +28,63 @@
 // written to such a file become '?'. A UTF-8 byte-order mark is not special:
 // as on Windows, it makes the first line unrecognisable.
 //
-// A write replaces the whole file through a temporary file beside it, so a
-// refused or failed write leaves the old file whole and returns false. A file
-// without write permission is refused even though replacing it by renaming
-// would work. Calls are serialised process-wide, as the profile API does.
+// A write replaces the whole file through a FileStorePort: a temporary file
+// beside it, flushed to the disk, then moved over it in one step, so a refused,
+// failed or interrupted write leaves the old file whole and returns false. A
+// file without write permission is refused even though replacing it by
+// renaming would work. WriteMany applies all its writes to one reading of the
+// file and replaces it once (not at all when nothing changes); the bytes are
+// those the same Write calls in order would leave. ReadMany parses the file
+// once. Calls are serialised process-wide, as the profile API does.
 //
 // Paths are UTF-8 on POSIX systems, where '\' is taken as '/' so that the
 // program's Windows-style paths work unchanged; _wfopen is used on Windows.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ports.h"
 
 namespace kdx {
 
+// The file store of the C library and POSIX: fsync of the temporary file and
+// of its folder, rename over the original. On Windows, where the C library
+// cannot replace a file in one step, the old file is moved aside first; the
+// program itself passes its Win32 store instead.
+class NativeFileStore : public FileStorePort {
+public:
+    // durable = false skips the flushes to the disk (benchmarks of the old path).
+    explicit NativeFileStore(bool durable = true) : durable_(durable) {}
+    ReadResult ReadWhole(const std::wstring& path, std::string& bytes) override;
+    bool Exists(const std::wstring& path) override;
+    bool MayWrite(const std::wstring& path) override;
+    bool WriteTemp(const std::wstring& path, const std::string& bytes) override;
+    bool ReplaceByTemp(const std::wstring& path) override;
+    void RemoveTemp(const std::wstring& path) override;
+
+private:
+    bool durable_;
+};
+
 class PortableProfileFile : public ProfileFilePort {
 public:
+    PortableProfileFile();  // on the NativeFileStore
+    explicit PortableProfileFile(FileStorePort& store) : store_(&store) {}
+
     std::wstring Read(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                       size_t bufferSize) override;
     bool Write(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                const std::wstring& value) override;
     bool Exists(const std::wstring& file) override;
+    std::vector<std::wstring> ReadMany(const std::wstring& file, const std::vector<ProfileRead>& reads) override;
+    bool WriteMany(const std::wstring& file, const std::vector<ProfileWrite>& writes) override;
 
     // The file exists and can be opened for reading.
     static bool IsReadable(const std::wstring& file);
+
+private:
+    FileStorePort* store_;
 };
 
 }  // namespace kdx

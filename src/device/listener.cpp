@@ -72,16 +72,18 @@ void PlayEvent(InputPort& input, const MacroEvent& e) {
 }
 
 void StepDpi(Program& program, int32_t action) {
-    bool saved;
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         ProfileSettings& settings = program.config.settings;
         settings.dpiLevel = NextDpiLevel(settings.dpiLevel, settings.dpiSetEnabled, action);
         SendDpiReport(program);
         if (program.ports.ui) program.ports.ui->RequestRepaint();
-        saved = SaveDpiLevel(program, program.paths.configPath, program.config.currentProfile);
     }
-    if (!saved) NotifySaveFailed(program);
+    // The level is read for the file under the lock again, so a newer press
+    // from another thread is never overwritten by this one; the disk is
+    // written after the lock is released.
+    if (!SaveDpiLevel(program, program.paths.configPath, program.config.currentProfile))
+        NotifySaveFailed(program, program.paths.configPath);
 }
 
 void NextProfile(Program& program) {

@@ -1,5 +1,6 @@
 #include "device/push.h"
 
+#include <optional>
 #include <string>
 
 #include "base/program.h"
@@ -109,20 +110,22 @@ void ArmActivation(Program& program, int button) {
 void ApplyConfiguration(Program& program) {
     WithdrawColorPick(program);
 
-    bool saved = true;
+    // The push's writes to config.ini are one transaction, built with the
+    // reports and written after the lock is released.
+    std::optional<ProfileTransaction> save;
+    if (program.ports.files) save.emplace(*program.ports.files, program.paths.configPath);
     {
         // One step for the whole push: no other report and no model update
         // lands between its ten reports, which are built from one state.
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         ConfigModel& config = program.config;
         ProfileSettings& settings = config.settings;
-        const std::wstring& configPath = program.paths.configPath;
 
         config.activation.driverActive = 1;
-        if (program.ports.files)
-            saved &= program.ports.files->Write(configPath, L"Init", L"CurConfig",
-                                                std::to_wstring(config.currentProfile.load()));
-        saved &= SaveProfile(program, configPath, 6);
+        if (save) {
+            save->Set(L"Init", L"CurConfig", std::to_wstring(config.currentProfile.load()));
+            AddProfile(*save, settings, PROFILE_OF_LAST_PUSH);
+        }
 
         for (int b = 1; b <= BUTTON_COUNT; ++b) {
             int32_t& code = settings.keyFunction[b - 1];
@@ -142,9 +145,16 @@ void ApplyConfiguration(Program& program) {
 
         // InvalidateRect only queues the paint, so asking under the lock is safe.
         if (program.ports.ui) program.ports.ui->RequestRepaint();
-        saved &= SaveProfile(program, configPath, config.currentProfile);
+        if (save) {
+            AddProfile(*save, settings, config.currentProfile);
+            save->Seal();
+        }
     }
-    if (!saved) NotifySaveFailed(program);
+    if (!save) return;
+    if (save->Commit())
+        NoteSaveSucceeded(program);
+    else
+        NotifySaveFailed(program, save->File());
 }
 
 }  // namespace kdx

@@ -7,6 +7,7 @@
 #include "base/program.h"
 #include "base/save_failure.h"
 #include "config/decimal.h"
+#include "config/profile_transaction.h"
 #include "macro/macro_digits.h"
 
 namespace kdx {
@@ -31,15 +32,15 @@ void LoadMacros(Program& program, const std::wstring& file) {
 
     // Only a hand-edited file can hold more than the table's 12 macros; its
     // first 12 records are kept and the rest ignored.
-    const int count =
-        std::clamp<int>(ReadIniNumber(files, file, MACRO_SECTION, MACRO_COUNT_KEY, MACRO_COUNT_CHARS), 0, MAX_MACROS);
+    // One reading of the file: the count and every record the table can hold.
+    std::vector<ProfileRead> reads{{MACRO_SECTION, MACRO_COUNT_KEY, MACRO_COUNT_CHARS + 1}};
+    for (int i = 0; i < MAX_MACROS; ++i) reads.push_back({MACRO_SECTION, std::to_wstring(i), MACRO_RECORD_BUFFER});
+    const std::vector<std::wstring> values = files.ReadMany(file, reads);
+    const int count = std::clamp<int>(ReadDecimalPrefix(values[0]), 0, MAX_MACROS);
 
     // Decode outside the lock so that the listener never waits on file reads.
     auto records = std::make_unique<std::array<MacroRecord, MAX_MACROS>>();
-    for (int i = 0; i < count; ++i) {
-        const std::wstring value = files.Read(file, MACRO_SECTION, std::to_wstring(i), MACRO_RECORD_BUFFER);
-        (*records)[i] = DecodeMacroBytes(DecodeMacroDigits(value));
-    }
+    for (int i = 0; i < count; ++i) (*records)[i] = DecodeMacroBytes(DecodeMacroDigits(values[1 + i]));
 
     std::lock_guard<std::recursive_mutex> guard(program.lock);
     MacroTable& table = program.macros;
@@ -49,19 +50,18 @@ void LoadMacros(Program& program, const std::wstring& file) {
 }
 
 bool SaveMacros(Program& program, const std::wstring& file) {
-    std::vector<MacroRecord> records;
+    ProfileTransaction save(*program.ports.files, file);
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         const int count = std::clamp<int>(program.macros.macroCount, 0, MAX_MACROS);
-        records.assign(program.macros.macros.begin(), program.macros.macros.begin() + count);
+        save.Set(MACRO_SECTION, MACRO_COUNT_KEY, std::to_wstring(count));
+        for (int i = 0; i < count; ++i)
+            save.Set(MACRO_SECTION, std::to_wstring(i), EncodeMacroDigits(EncodeMacroBytes(program.macros.macros[i])));
+        save.Seal();
     }
-    ProfileFilePort& files = *program.ports.files;
-    bool written = files.Write(file, MACRO_SECTION, MACRO_COUNT_KEY, std::to_wstring(records.size()));
-    for (size_t i = 0; i < records.size(); ++i) {
-        const std::wstring value = EncodeMacroDigits(EncodeMacroBytes(records[i]));
-        written = files.Write(file, MACRO_SECTION, std::to_wstring(i), value) && written;
-    }
-    return written;
+    const bool saved = save.Commit();
+    if (saved) NoteSaveSucceeded(program);
+    return saved;
 }
 
 void ImportMacros(Program& program) {
@@ -87,7 +87,7 @@ void ExportMacros(Program& program) {
     request.confirmOverwrite = true;
     const std::optional<std::wstring> chosen = ui->AskSaveFile(request);
     if (!chosen) return;
-    if (!SaveMacros(program, *chosen)) NotifySaveFailed(program);
+    if (!SaveMacros(program, *chosen)) NotifySaveFailed(program, *chosen);
 }
 
 }  // namespace kdx

@@ -7,8 +7,19 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kdx {
+
+// One key write of a batch, and one key read: at most bufferSize - 1
+// characters of the value.
+struct ProfileWrite {
+    std::wstring section, key, value;
+};
+struct ProfileRead {
+    std::wstring section, key;
+    size_t bufferSize;
+};
 
 // Initialisation files, with the semantics of GetPrivateProfileStringW and
 // WritePrivateProfileStringW.
@@ -23,6 +34,46 @@ public:
     virtual bool Write(const std::wstring& file, const std::wstring& section,
                        const std::wstring& key, const std::wstring& value) = 0;
     virtual bool Exists(const std::wstring& file) = 0;
+
+    // The values of several keys, in the order asked, from one reading of the
+    // file. This default reads key by key.
+    virtual std::vector<std::wstring> ReadMany(const std::wstring& file, const std::vector<ProfileRead>& reads) {
+        std::vector<std::wstring> values;
+        values.reserve(reads.size());
+        for (const ProfileRead& r : reads) values.push_back(Read(file, r.section, r.key, r.bufferSize));
+        return values;
+    }
+    // The writes, in order, with the bytes the same Write calls would leave;
+    // false when refused. A file layer that can (PortableProfileFile) makes
+    // this one replacement of the file, so that it holds all of them or none.
+    // This default writes key by key and stops at the first refusal.
+    virtual bool WriteMany(const std::wstring& file, const std::vector<ProfileWrite>& writes) {
+        for (const ProfileWrite& w : writes)
+            if (!Write(file, w.section, w.key, w.value)) return false;
+        return true;
+    }
+};
+
+// Whole files, for replacing one in a single step: the new content goes to a
+// temporary file beside it, is flushed to the disk, and the temporary file
+// then takes the original's place, so that a crash at any moment leaves the
+// old file or the new one. The steps are separate so that tests can fail or
+// stop at any of them. Paths are the program's (backslashes are folders).
+class FileStorePort {
+public:
+    enum class ReadResult { Ok, Missing, Failed };
+    virtual ~FileStorePort() = default;
+    virtual ReadResult ReadWhole(const std::wstring& path, std::string& bytes) = 0;
+    virtual bool Exists(const std::wstring& path) = 0;
+    // An existing file may be written (write permission, no read-only attribute).
+    virtual bool MayWrite(const std::wstring& path) = 0;
+    // Creates the temporary file of path (beside the file a symbolic link
+    // points at) with these bytes, flushed to the disk and closed.
+    virtual bool WriteTemp(const std::wstring& path, const std::string& bytes) = 0;
+    // Puts the temporary file in the file's place in one step, durably.
+    virtual bool ReplaceByTemp(const std::wstring& path) = 0;
+    // Removes a temporary file left by a failed step.
+    virtual void RemoveTemp(const std::wstring& path) = 0;
 };
 
 // Synthesised input (keybd_event, mouse_event, MapVirtualKeyW).
@@ -89,6 +140,10 @@ public:
     virtual ~UiPort() = default;
     // Modal, OK button only, captioned with the program's name.
     virtual void MessageBox(const std::wstring& text) = 0;
+    // The same box, shown by the window's own thread once it gets there; returns
+    // at once, so that a worker (the listener) never waits for the user. Where
+    // there is no window to hand it to, the box is shown at once.
+    virtual void PostMessageBox(const std::wstring& text) { MessageBox(text); }
     // InvalidateRect of the whole main window with erase.
     virtual void RequestRepaint() = 0;
     virtual std::optional<std::wstring> AskOpenFile(const FileDialogRequest& request) = 0;

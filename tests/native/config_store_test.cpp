@@ -64,6 +64,25 @@ public:
         return real_.Write(file, section, key, value);
     }
     bool Exists(const std::wstring& file) override { return real_.Exists(file); }
+    std::vector<std::wstring> ReadMany(const std::wstring& file, const std::vector<ProfileRead>& reads) override {
+        for (const ProfileRead& r : reads) Note(file, L"read " + r.section);
+        return real_.ReadMany(file, reads);
+    }
+    // One entry for a whole transaction: "write Config1 Config5" for the
+    // sections it touches, in order.
+    bool WriteMany(const std::wstring& file, const std::vector<ProfileWrite>& writes) override {
+        std::wstring entry = L"write";
+        std::wstring last;
+        for (const ProfileWrite& w : writes) {
+            if (w.section != last) entry += L" " + w.section;
+            last = w.section;
+        }
+        Note(file, entry);
+        std::lock_guard<std::mutex> guard(mutex_);
+        ++writes_;
+        if (refused_.count(file)) return false;
+        return real_.WriteMany(file, writes);
+    }
 
     void Refuse(const std::wstring& file) {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -356,7 +375,7 @@ TEST(ImportExportTest, RefusedExportTellsTheUserOnce) {
     f.Model().settings = Settings(kSample);
     f.ui.QueueDialogAnswer(file);
     ExportProfile(*f.program);
-    EXPECT_EQ(f.ui.Messages(), std::vector<std::wstring>{TEXT_SAVE_FAILED});
+    EXPECT_EQ(f.ui.Messages(), std::vector<std::wstring>{SaveFailedText(file)});
     EXPECT_EQ(Describe(f.Model().settings), Describe(Settings(kSample)));
 }
 
@@ -404,16 +423,16 @@ TEST(RestoreFactoryDefaultsTest, ProfilesTakeTheirFactoryValuesInOrder) {
     EXPECT_EQ(refills, 1);
     EXPECT_GE(f.ui.Repaints(), 1);
 
+    // The five profiles land in one write, in the order they were taken.
     const std::vector<std::wstring> expected = {
-        L"write Config1", L"read CfgReset5", L"write Config5", L"read CfgReset4", L"write Config4",
-        L"read CfgReset3", L"write Config3", L"read CfgReset2", L"write Config2", L"read Config3", L"refill"};
+        L"read CfgReset5", L"read CfgReset4", L"read CfgReset3", L"read CfgReset2",
+        L"write Config1 Config5 Config4 Config3 Config2", L"read Config3", L"refill"};
     const std::vector<std::wstring> log = f.files.Log(f.ConfigPath());
     ASSERT_GE(log.size(), expected.size());
     EXPECT_EQ(std::vector<std::wstring>(log.begin(), log.begin() + expected.size()), expected);
     // Whatever follows (the push) touches no user profile but the current one.
     for (size_t i = expected.size(); i < log.size(); ++i) {
-        EXPECT_TRUE(log[i] == L"write Init" || log[i] == L"write Config6" || log[i] == L"write Config3" ||
-                    log[i].rfind(L"read ", 0) == 0)
+        EXPECT_TRUE(log[i] == L"write Init Config6 Config3" || log[i].rfind(L"read ", 0) == 0)
             << std::string(log[i].begin(), log[i].end());
     }
     EXPECT_TRUE(f.ui.Messages().empty());
@@ -445,28 +464,44 @@ TEST(RestoreFactoryDefaultsTest, RefusedSavesTellTheUserOnce) {
     f.files.Refuse(f.ConfigPath());
     f.files.Refuse(f.program->paths.macroPath);
     RestoreFactoryDefaults(*f.program);
-    EXPECT_EQ(f.ui.Messages(), std::vector<std::wstring>{TEXT_SAVE_FAILED});
+    EXPECT_EQ(f.ui.Messages(),
+              std::vector<std::wstring>{SaveFailedText(f.ConfigPath() + L"\n" + f.program->paths.macroPath)});
     EXPECT_EQ(ReadText(f.Config()), before);
     // The model keeps what it loaded: profile 3 as the file still has it.
     EXPECT_EQ(Describe(f.Model().settings), Describe(Settings(kSample)));
 }
 
-TEST(SaveFailureBatchTest, NestedNoticesGiveOneMessageWhenTheOutermostCloses) {
+TEST(SaveFailureTest, OneMessagePerEpisodeAndPerOperation) {
     StoreFixture f("batch");
-    NotifySaveFailed(*f.program);
-    EXPECT_EQ(f.ui.Messages().size(), 1u);
+    const std::wstring a = L"C:\\KDX\\config.ini", b = L"C:\\KDX\\Macro.dat";
+    NotifySaveFailed(*f.program, a);
+    NotifySaveFailed(*f.program, a);
+    NotifySaveFailed(*f.program, b);
+    EXPECT_EQ(f.ui.Messages(), std::vector<std::wstring>{SaveFailedText(a)}) << "one box until a save succeeds";
+
+    NoteSaveSucceeded(*f.program);
     {
         SaveFailureBatch outer(*f.program);
         {
             SaveFailureBatch inner(*f.program);
-            NotifySaveFailed(*f.program);
+            NotifySaveFailed(*f.program, a);
         }
-        NotifySaveFailed(*f.program);
+        NotifySaveFailed(*f.program, b);
+        NotifySaveFailed(*f.program, a);
         EXPECT_EQ(f.ui.Messages().size(), 1u);
     }
-    EXPECT_EQ(f.ui.Messages().size(), 2u);
+    ASSERT_EQ(f.ui.Messages().size(), 2u);
+    EXPECT_EQ(f.ui.Messages()[1], SaveFailedText(a + L"\n" + b)) << "each file once, when the outermost closes";
+    NoteSaveSucceeded(*f.program);
     { SaveFailureBatch quiet(*f.program); }
     EXPECT_EQ(f.ui.Messages().size(), 2u);
+
+    // A real save ends the episode too.
+    NotifySaveFailed(*f.program, a);
+    EXPECT_EQ(f.ui.Messages().size(), 3u);
+    ASSERT_TRUE(SaveProfile(*f.program, f.ConfigPath(), 1));
+    NotifySaveFailed(*f.program, a);
+    EXPECT_EQ(f.ui.Messages().size(), 4u);
 }
 
 // ------------------------------------------------------------ concurrency

@@ -35,6 +35,11 @@ public:
         }
         if (onBox) onBox();
     }
+    // Handed to the window's thread: the caller does not wait for the user.
+    void PostMessageBox(const std::wstring& text) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        posted_.push_back(text);
+    }
     void RequestRepaint() override { ++repaints; }
     std::optional<std::wstring> AskOpenFile(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<std::wstring> AskSaveFile(const FileDialogRequest&) override { return std::nullopt; }
@@ -42,6 +47,10 @@ public:
     std::vector<std::wstring> Boxes() const {
         std::lock_guard<std::mutex> guard(mutex_);
         return boxes_;
+    }
+    std::vector<std::wstring> Posted() const {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return posted_;
     }
     std::atomic<int> repaints{0};
     std::atomic<int> boxesUnderLock{0};
@@ -51,6 +60,7 @@ private:
     Program* program_;
     mutable std::mutex mutex_;
     std::vector<std::wstring> boxes_;
+    std::vector<std::wstring> posted_;
 };
 
 struct DeviceWorld {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/save_failure.h"
 #include "device/listener.h"
 #include "device/push.h"
 #include "device_fixture.h"
@@ -99,12 +100,26 @@ TEST(ListenerDpiTest, PressSavesTheLevelInTheCurrentProfile) {
     ListenerStep(w.program);
     EXPECT_EQ(w.files.Raw(w.program.paths.configPath, L"Config3", L"DPI_LEVEL"), std::wstring(L"1"));
 
+    // A read-only install: the listener hands the failure to the window and
+    // goes on; further presses tell nobody until a save succeeds again.
+    const std::vector<std::wstring> told{SaveFailedText(w.program.paths.configPath)};
+    w.files.RefuseWrites(w.program.paths.configPath);
+    for (int press = 0; press < 3; ++press) {
+        w.mouse.InjectInput(Input(6, 0xF6));
+        ListenerStep(w.program);
+    }
+    EXPECT_EQ(w.ui.Posted(), told);
+    EXPECT_TRUE(w.ui.Boxes().empty()) << "no box on the listener's thread";
+    EXPECT_EQ(w.program.config.settings.dpiLevel, 0) << "the steps stand";
+
+    w.files.RefuseWrites(w.program.paths.configPath, false);
+    w.mouse.InjectInput(Input(6, 0xF6));
+    ListenerStep(w.program);
+    EXPECT_EQ(w.ui.Posted(), told);
     w.files.RefuseWrites(w.program.paths.configPath);
     w.mouse.InjectInput(Input(6, 0xF6));
     ListenerStep(w.program);
-    EXPECT_EQ(w.ui.Boxes(), std::vector<std::wstring>{TEXT_SAVE_FAILED});
-    EXPECT_EQ(w.ui.boxesUnderLock, 0);
-    EXPECT_EQ(w.program.config.settings.dpiLevel, 2) << "the step stands";
+    EXPECT_EQ(w.ui.Posted().size(), 2u) << "a new episode";
 }
 
 TEST(ListenerDpiTest, DpiActionWinsOverAMacroCodeAndTheLastPushDecides) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/program.h"
+#include "base/save_failure.h"
 #include "fakes/memory_profile_file.h"
 #include "macro/macro_digits.h"
 #include "macro/macro_store.h"
@@ -254,7 +255,7 @@ TEST_F(MacroStoreTest, RefusedWriteIsReportedAndExportTellsTheUserOnce) {
 
     ui.answer = MACRO_FILE;
     ExportMacros(program);
-    EXPECT_EQ(ui.messages, std::vector<std::wstring>{TEXT_SAVE_FAILED});
+    EXPECT_EQ(ui.messages, std::vector<std::wstring>{SaveFailedText(MACRO_FILE)});
 }
 
 TEST_F(MacroStoreTest, ExportWritesTheChosenFile) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/save_failure.h"
 #include "config/config_store.h"
 #include "device/push.h"
 #include "device_fixture.h"
@@ -157,8 +158,8 @@ TEST(PushTest, ARefusedWriteIsToldOnceWithoutTheLockAndThePushCompletes) {
     w.files.RefuseWrites(w.program.paths.configPath);
     ApplyConfiguration(w.program);
     EXPECT_EQ(w.ReportLines(), kFactoryPush);
-    EXPECT_EQ(w.ui.Boxes(), std::vector<std::wstring>{TEXT_SAVE_FAILED});
-    EXPECT_EQ(w.ui.boxesUnderLock, 0);
+    EXPECT_EQ(w.ui.Posted(), std::vector<std::wstring>{SaveFailedText(w.program.paths.configPath)});
+    EXPECT_TRUE(w.ui.Boxes().empty());
 }
 
 TEST(PushTest, WheelAndDpiReportsUseTheSettingsBeingPushed) {

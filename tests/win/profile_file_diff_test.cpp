@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "config/profile_file.h"
+#include "config/win32/file_store_win32.h"
 #include "config/win32/profile_file_win32.h"
 
 namespace kdx {
@@ -89,6 +90,12 @@ const DiffCase kCases[] = {
     {"keys_before_first_section", "K1=9\r\n[Config1]\r\nK1=5\r\n", {R(L"Config1", L"K1"), W(L"Config1", L"K1", L"6")}},
     {"unclosed_header", "[Config1\r\nK1=5\r\n", {R(L"Config1", L"K1")}},
     {"same_value_again", kProfiles, {W(L"Config1", L"K1", L"12")}},
+    {"whole_push", kProfiles,
+     {W(L"Init", L"CurConfig", L"2"), W(L"Config6", L"K1", L"1"), W(L"Config6", L"K2", L"2"),
+      W(L"Config6", L"DPI_LEVEL", L"0"), W(L"Config6", L"DPI_SET1", L"300"), W(L"Config2", L"K1", L"1"),
+      W(L"Config2", L"K2", L"2"), W(L"Config2", L"DPI_LEVEL", L"0"), W(L"Config2", L"DPI_SET1", L"300")}},
+    {"same_key_twice", kProfiles, {W(L"Config1", L"K1", L"5"), W(L"Config9", L"K1", L"1"), W(L"Config1", L"K1", L"6"),
+                                   W(L"config9", L"k1", L"12")}},
 };
 
 std::wstring TempFolder() {
@@ -182,6 +189,29 @@ TEST_P(ProfileFileDiffTest, PortableLayerMatchesProfileApi) {
     EXPECT_EQ(actual, expected);
 }
 
+// The writes of a case as one transaction, through the program's own store,
+// leave the bytes the API leaves after the same writes one by one.
+TEST_P(ProfileFileDiffTest, TransactionMatchesTheWritesOneByOne) {
+    const DiffCase& c = GetParam();
+    std::vector<ProfileWrite> writes;
+    for (const Op& op : c.ops)
+        if (op.write) writes.push_back({op.section, op.key, op.value});
+    if (writes.empty()) GTEST_SKIP() << "no writes";
+    const std::wstring stem = folder_ + L"\\" + std::wstring(c.name, c.name + std::char_traits<char>::length(c.name));
+    const std::wstring apiPath = stem + L"_api_many.ini", portablePath = stem + L"_portable_many.ini";
+    for (const std::wstring& path : {apiPath, portablePath}) {
+        DeleteFileW(path.c_str());
+        if (c.bytes) WriteAll(path, *c.bytes);
+    }
+    win::Win32ProfileFile api;
+    for (const ProfileWrite& w : writes) ASSERT_TRUE(api.Write(apiPath, w.section, w.key, w.value));
+    win::Win32FileStore store;
+    PortableProfileFile portable(store);
+    ASSERT_TRUE(portable.WriteMany(portablePath, writes));
+    EXPECT_EQ(Show(ReadAll(portablePath)), Show(ReadAll(apiPath)));
+    EXPECT_FALSE(portable.Exists(portablePath + L".kdx" + std::to_wstring(GetCurrentProcessId()) + L".tmp"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, ProfileFileDiffTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<DiffCase>& p) { return std::string(p.param.name); });
 
@@ -194,8 +224,11 @@ TEST(ProfileFileRefusalTest, ReadOnlyFileIsRefusedAndKept) {
     WriteAll(path, kProfiles);
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
     PortableProfileFile portable;
+    win::Win32FileStore store;
+    PortableProfileFile program(store);
     EXPECT_FALSE(portable.Write(path, L"Config1", L"K1", L"7"));
     EXPECT_FALSE(portable.Write(path, L"Config8", L"K1", L"7"));
+    EXPECT_FALSE(program.WriteMany(path, {{L"Config1", L"K1", L"7"}, {L"Config8", L"K1", L"7"}}));
     EXPECT_EQ(portable.Read(path, L"Config1", L"K1", 5), L"12");
     EXPECT_EQ(ReadAll(path), kProfiles);
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -205,8 +238,11 @@ TEST(ProfileFileRefusalTest, WriteIntoMissingFolderIsRefusedByBoth) {
     const std::wstring path = TempFolder() + L"\\no such folder\\config.ini";
     win::Win32ProfileFile api;
     PortableProfileFile portable;
+    win::Win32FileStore store;
+    PortableProfileFile program(store);
     EXPECT_FALSE(api.Write(path, L"Init", L"CurConfig", L"1"));
     EXPECT_FALSE(portable.Write(path, L"Init", L"CurConfig", L"1"));
+    EXPECT_FALSE(program.WriteMany(path, {{L"Init", L"CurConfig", L"1"}}));
     EXPECT_FALSE(portable.Exists(path));
 }
 

@@ -54,6 +54,7 @@ KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
     KDX_ON_COMMAND_EX(ID_BACKWARD_MID_DOWN, OnEventCommand)
     KDX_ON_COMMAND_EX(ID_BACKWARD_MID_UP, OnEventCommand)
     KDX_ON_MESSAGE(EDIT_FINISHED_NOTIFY, OnEditFinished)
+    KDX_ON_MESSAGE(WM_POSTED_BOX, OnPostedBox)
 KDX_END_MESSAGE_MAP()
 
 CAboutDlg::CAboutDlg() : fw::CDialog(IDD_ABOUTBOX) {}
@@ -222,6 +223,11 @@ LRESULT CKDX_LumoDlg::OnSysCommand(WPARAM id, LPARAM) {
 LRESULT CKDX_LumoDlg::OnPowerBroadcast(WPARAM, LPARAM) {
     ApplyConfiguration(m_program);
     return Default();
+}
+
+LRESULT CKDX_LumoDlg::OnPostedBox(WPARAM, LPARAM) {
+    m_ui.ShowPostedBoxes();
+    return 0;
 }
 
 LRESULT CKDX_LumoDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_icon); }

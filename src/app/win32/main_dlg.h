@@ -75,6 +75,7 @@ private:
     void OnTrayExitDriver();
     LRESULT OnPowerBroadcast(WPARAM event, LPARAM data);
     LRESULT OnQueryDragIcon(WPARAM, LPARAM);
+    LRESULT OnPostedBox(WPARAM, LPARAM);
     LRESULT OnCtlColor(WPARAM dc, LPARAM control);
     LRESULT OnDeviceChange(WPARAM event, LPARAM data);
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam);

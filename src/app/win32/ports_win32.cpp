@@ -14,6 +14,33 @@ void Win32UiPort::MessageBox(const std::wstring& text) {
     ::MessageBoxW(owner, text.c_str(), m_caption.c_str(), MB_OK);
 }
 
+void Win32UiPort::PostMessageBox(const std::wstring& text) {
+    HWND window = m_mainWindow.load();
+    if (window == nullptr || ::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId()) {
+        MessageBox(text);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_postedMutex);
+        m_posted.push_back(text);
+    }
+    // A window that is gone takes the box with it; the caller never waits.
+    ::PostMessageW(window, WM_POSTED_BOX, 0, 0);
+}
+
+void Win32UiPort::ShowPostedBoxes() {
+    for (;;) {
+        std::wstring text;
+        {
+            std::lock_guard<std::mutex> guard(m_postedMutex);
+            if (m_posted.empty()) return;
+            text = std::move(m_posted.front());
+            m_posted.pop_front();
+        }
+        MessageBox(text);
+    }
+}
+
 void Win32UiPort::RequestRepaint() {
     if (HWND hwnd = m_mainWindow.load()) ::InvalidateRect(hwnd, nullptr, TRUE);
 }

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <deque>
+#include <mutex>
 
 #include "platform/ports.h"
 
@@ -16,6 +18,10 @@ public:
     HWND MainWindow() const { return m_mainWindow.load(); }
 
     void MessageBox(const std::wstring& text) override;
+    // Queues the text and posts WM_POSTED_BOX to the main window, whose thread
+    // shows it (ShowPostedBoxes); on that thread itself, shows it at once.
+    void PostMessageBox(const std::wstring& text) override;
+    void ShowPostedBoxes();
     void RequestRepaint() override;
     std::optional<std::wstring> AskOpenFile(const FileDialogRequest& request) override;
     std::optional<std::wstring> AskSaveFile(const FileDialogRequest& request) override;
@@ -23,7 +29,12 @@ public:
 private:
     std::wstring m_caption;
     std::atomic<HWND> m_mainWindow{nullptr};
+    std::mutex m_postedMutex;
+    std::deque<std::wstring> m_posted;
 };
+
+// The main window shows the boxes other threads handed to it.
+constexpr UINT WM_POSTED_BOX = WM_USER + 20;
 
 class Win32ThreadPort : public ThreadPort {
 public:
