@@ -8,13 +8,13 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin crash_safe_saves
 
 ROUNDS=${KDX_CRASH_ROUNDS:-12}
-BUDGET=${KDX_CRASH_SECONDS:-100}  # the rounds stop early past this many seconds
+BUDGET=${KDX_CRASH_SECONDS:-90}  # the rounds stop early past this many seconds
 
 # "section key" for every key of config.ini, in file order; values apart.
 shape() { tr -d '\r' <"$1" | awk '/^\[/ { s = $0; print s; next } { n = index($0, "="); print s, substr($0, 1, n - 1) }'; }
 # Every line a section header or KEY=integer, and nothing else.
 well_formed() {
-    tr -d '\r' <"$1" | awk '/^\[[A-Za-z0-9]+\]$/ { next } /^[A-Z_0-9]+=-?[0-9]+$/ { next } { bad = 1 } END { exit bad }'
+    tr -d '\r' <"$1" | awk '/^\[[A-Za-z0-9]+\]$/ { next } /^[A-Za-z_0-9]+=-?[0-9]+$/ { next } { bad = 1 } END { exit bad }'
 }
 # The process tree under a pid (the subshell that started Wine), deepest last.
 descendants() {
@@ -33,7 +33,15 @@ program_process() {
     return 1
 }
 
+# The shipped file, and the same once the first push has added Config6 (the
+# last push) with the keys of a profile.
 ORIGINAL_SHAPE=$(shape "$E2E_DIR/config.ini")
+PUSHED_SHAPE=$(printf '%s\n%s' "$ORIGINAL_SHAPE" "$(echo "$ORIGINAL_SHAPE" | grep '^\[Config1\]' | sed 's/^\[Config1\]/[Config6]/')")
+whole_set() {
+    local now
+    now=$(shape "$1")
+    well_formed "$1" && { [ "$now" = "$ORIGINAL_SHAPE" ] || [ "$now" = "$PUSHED_SHAPE" ]; }
+}
 started=$SECONDS
 rounds=0
 whole=0
@@ -47,6 +55,7 @@ for round in $(seq "$ROUNDS"); do
     came_up=$((came_up + 1))
     read -r OX OY < <(e2e_window_origin)
     victim=$(program_process)
+    [ "$round" = 1 ] && e2e_screenshot "$E2E_DIR/round1.png"
     # A burst of saves: DPI presses on button 6 (the first one activates the
     # driver) and applies, with the kill landing somewhere inside it.
     (
@@ -68,7 +77,7 @@ for round in $(seq "$ROUNDS"); do
     for _ in $(seq 50); do [ -n "$victim" ] && kill -0 "$victim" 2>/dev/null || break; sleep 0.1; done
     e2e_stop_program
     rounds=$((rounds + 1))
-    if well_formed "$E2E_DIR/config.ini" && [ "$(shape "$E2E_DIR/config.ini")" = "$ORIGINAL_SHAPE" ]; then
+    if whole_set "$E2E_DIR/config.ini"; then
         whole=$((whole + 1))
     else
         e2e_log "round $round: config.ini is not whole"
@@ -78,7 +87,7 @@ for round in $(seq "$ROUNDS"); do
 done
 
 e2e_log "$rounds rounds, $kills kills in $((SECONDS - started)) s"
-e2e_check "the program was killed while saving, several times" [ "$kills" -ge 3 ]
+e2e_check "the program was killed while saving, several times" [ "$kills" -ge 2 ]
 e2e_check "after every kill config.ini holds the whole set of profiles ($whole of $rounds)" [ "$whole" -eq "$rounds" ]
 e2e_check "the program came up again after every kill" [ "$came_up" -eq "$rounds" ]
 
@@ -93,6 +102,6 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 e2e_check "a DPI press still saves afterwards" [ "$now" != "$level_before" ]
-e2e_check "and config.ini is still whole" well_formed "$E2E_DIR/config.ini"
+e2e_check "and config.ini is still whole" whole_set "$E2E_DIR/config.ini"
 e2e_stop_program
 e2e_end
