@@ -81,8 +81,8 @@ BENCHMARK(BM_LoadFiveAndSaveOne)->Unit(benchmark::kMicrosecond);
 // Before and after saves became transactions, measured in one run: "before"
 // is the old path, one read and one replacement of the file per key (reads
 // too go key by key), without flushing to the disk; "after" is one reading and
-// one durable replacement per operation. Counters: microseconds per operation
-// and before / after.
+// one durable replacement per operation (the temporary file and its folder
+// flushed). Counters: microseconds per operation and the ratios.
 namespace {
 
 // The old per-key path: the port's default ReadMany and WriteMany loop over
@@ -107,24 +107,35 @@ private:
 template <typename Op>
 void BeforeAfter(benchmark::State& state, Op op) {
     PerKeyFiles perKey;
-    ConfigFile before, after;
+    NativeFileStore quickStore(false);
+    PortableProfileFile quick(quickStore);
+    ConfigFile before, after, afterQuick;
     before.program->ports.files = &perKey;
-    double beforeUs = 0, afterUs = 0;
+    afterQuick.program->ports.files = &quick;
+    double beforeUs = 0, afterUs = 0, quickUs = 0;
     int round = 0;
     for (auto _ : state) {
         ++round;
         const auto t0 = std::chrono::steady_clock::now();
         op(*before.program, before.file, round);
         const auto t1 = std::chrono::steady_clock::now();
-        op(*after.program, after.file, round);
+        // The unflushed ones first: a rename right after a flush waits for it.
+        op(*afterQuick.program, afterQuick.file, round);
         const auto t2 = std::chrono::steady_clock::now();
+        op(*after.program, after.file, round);
+        const auto t3 = std::chrono::steady_clock::now();
         beforeUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
-        afterUs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+        quickUs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+        afterUs += std::chrono::duration<double, std::micro>(t3 - t2).count();
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["before_us"] = beforeUs / n;
     state.counters["after_us"] = afterUs / n;
     state.counters["before/after"] = afterUs > 0 ? beforeUs / afterUs : 0;
+    // The same transaction without the flushes to the disk: what batching
+    // alone gains, apart from what durability costs.
+    state.counters["after_noflush_us"] = quickUs / n;
+    state.counters["before/after_noflush"] = quickUs > 0 ? beforeUs / quickUs : 0;
 }
 
 void BM_SaveProfileBeforeAfter(benchmark::State& state) {
