@@ -234,6 +234,37 @@ TEST(ProfileFileRefusalTest, ReadOnlyFileIsRefusedAndKept) {
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A temporary file that a killed process left beside config.ini goes with the
+// next save once it is over a minute old; a fresh one may be another
+// program's save in progress and stays.
+TEST(Win32FileStoreTest, StaleTemporaryFilesGoWithTheNextSave) {
+    const std::wstring path = TempFolder() + L"\\stale.ini";
+    const std::wstring stale = path + L".kdx999999.tmp", fresh = path + L".kdx999998.tmp";
+    WriteAll(path, kProfiles);
+    WriteAll(stale, "[Init]\r\nCur");
+    WriteAll(fresh, "[Init]\r\nCur");
+    HANDLE file = CreateFileW(stale.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME old{};
+    GetSystemTimeAsFileTime(&old);
+    ULARGE_INTEGER t{};
+    t.LowPart = old.dwLowDateTime;
+    t.HighPart = old.dwHighDateTime;
+    t.QuadPart -= 2ull * 60 * 10000000;
+    old.dwLowDateTime = t.LowPart;
+    old.dwHighDateTime = t.HighPart;
+    SetFileTime(file, nullptr, nullptr, &old);
+    CloseHandle(file);
+
+    win::Win32FileStore store;
+    PortableProfileFile program(store);
+    EXPECT_TRUE(program.WriteMany(path, {{L"Init", L"CurConfig", L"4"}}));
+    EXPECT_EQ(GetFileAttributesW(stale.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(fresh.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(program.Read(path, L"Init", L"CurConfig", 5), L"4");
+    DeleteFileW(fresh.c_str());
+}
+
 TEST(ProfileFileRefusalTest, WriteIntoMissingFolderIsRefusedByBoth) {
     const std::wstring path = TempFolder() + L"\\no such folder\\config.ini";
     win::Win32ProfileFile api;

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <mutex>
+#include <set>
+
 namespace kdx::win {
 
 namespace {
@@ -13,6 +16,32 @@ std::wstring TempPathOf(const std::wstring& path) {
 }
 
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A process that died between writing its temporary file and moving it into
+// place left it behind. Any such file older than a minute is nobody's work in
+// progress (a replacement takes milliseconds): it goes, once per file and run.
+void RemoveStaleTemps(const std::wstring& path) {
+    static std::mutex mutex;
+    static std::set<std::wstring>* cleaned = new std::set<std::wstring>;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (!cleaned->insert(path).second) return;
+    }
+    const size_t slash = path.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    const ULONGLONG minute = 60ull * 10000000ull;
+    const auto ticks = [](const FILETIME& t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW((path + L".kdx*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && ticks(now) > ticks(found.ftLastWriteTime) + minute)
+            ::DeleteFileW((folder + found.cFileName).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
 
 }  // namespace
 
@@ -48,6 +77,7 @@ bool Win32FileStore::MayWrite(const std::wstring& path) {
 }
 
 bool Win32FileStore::WriteTemp(const std::wstring& path, const std::string& bytes) {
+    RemoveStaleTemps(path);
     HANDLE file = ::CreateFileW(TempPathOf(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
