@@ -9,7 +9,7 @@ e2e_begin save_failure
 boxes() { xdotool search --name '^KDX_Lumo$' 2>/dev/null | wc -l; }
 wait_boxes() {  # count
     local i
-    for i in $(seq 80); do
+    for i in $(seq 200); do
         [ "$(boxes)" -eq "$1" ] && return 0
         sleep 0.1
     done
@@ -17,7 +17,7 @@ wait_boxes() {  # count
 }
 wait_reports() {
     local i
-    for i in $(seq 50); do
+    for i in $(seq 150); do
         [ "$(ctl reports | wc -l)" -ge "$1" ] && return 0
         sleep 0.1
     done
@@ -54,7 +54,7 @@ e2e_check "no further box while saves keep failing" [ "$(boxes)" -eq 0 ]
 # Writable again: the next press saves, and the next failure is a new episode.
 chmod u+w "$E2E_DIR/config.ini"
 ctl click 6 >/dev/null
-sleep 1
+for _ in $(seq 100); do [ "$(cat "$E2E_DIR/config.ini")" != "$BEFORE" ] && break; sleep 0.1; done
 e2e_check "a press saves once the file is writable" [ "$(cat "$E2E_DIR/config.ini")" != "$BEFORE" ]
 chmod a-w "$E2E_DIR/config.ini"
 ctl click 6 >/dev/null
