@@ -14,8 +14,7 @@ bool RunStartup(Program& p, MainWindowSteps& window) {
     // The worker threads start before anything is read or the device is
     // open; both cope with that.
     p.ports.threads->Start([&p] { ListenerThread(p); }, ThreadPriority::Highest);
-    p.config.activation.blinkThreadRunning = 1;
-    p.ports.threads->Start([&p] { PromptBlinkThread(p); }, ThreadPriority::Normal);
+    if (p.config.activation.blinkThreadRunning.exchange(1) == 0) StartPromptBlinkThread(p);
 
     window.AddAboutCommand();
     window.SetBigIcon();

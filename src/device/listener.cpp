@@ -51,7 +51,14 @@ void KeyCombination(Program& program, uint8_t modifier, uint8_t key, uint32_t ho
     const uint8_t scan = MappedScan(input, key);
     input.Key(modifier, 0, 0);
     input.Key(key, scan, 0);
-    if (holdMs) program.ports.clock->Sleep(holdMs);
+    if (holdMs) {
+        // The same wait as a macro's pauses: a plain Sleep may end a whole
+        // timer period late while the window sits in the tray.
+        ClockPort& clock = *program.ports.clock;
+        clock.BeginPreciseTiming();
+        clock.SleepPrecise(holdMs);
+        clock.EndPreciseTiming();
+    }
     input.Key(key, scan, InputPort::KEY_UP);
     input.Key(modifier, 0, InputPort::KEY_UP);
 }
@@ -227,19 +234,32 @@ void ListenerThread(Program& program) {
 int PromptBlinkThread(Program& program) {
     DriverActivation& activation = program.config.activation;
     auto mainPageShown = [&program] { return program.page.page == PAGE_MAIN; };
-    if (mainPageShown()) {
-        while (activation.driverActive != 1) {
-            for (int i = 0; i < 6; ++i) {
-                activation.promptBlinkOn ^= 1;
-                if (program.ports.ui) program.ports.ui->RequestRepaint();
-                program.ports.clock->Sleep(BLINK_STEP_MS);
+    for (;;) {
+        if (mainPageShown()) {
+            while (activation.driverActive != 1) {
+                for (int i = 0; i < 6; ++i) {
+                    activation.promptBlinkOn ^= 1;
+                    if (program.ports.ui) program.ports.ui->RequestRepaint();
+                    program.ports.clock->Sleep(BLINK_STEP_MS);
+                }
+                if (!mainPageShown()) break;
             }
-            if (!mainPageShown()) break;
         }
+        activation.promptBlinkOn = 1;
+        activation.blinkThreadRunning = 0;
+        // A start asked for while this thread was on its way out found the
+        // flag still set and started none: take the blink back then.
+        if (activation.driverActive == 1 || !mainPageShown() || activation.blinkThreadRunning.exchange(1) != 0)
+            return 0;
     }
-    activation.promptBlinkOn = 1;
-    activation.blinkThreadRunning = 0;
-    return 0;
+}
+
+bool StartPromptBlinkThread(Program& program) {
+    const bool started = program.ports.threads &&
+                         program.ports.threads->Start([&program] { PromptBlinkThread(program); }, ThreadPriority::Normal);
+    // A thread that never ran would otherwise keep every later start away.
+    if (!started) program.config.activation.blinkThreadRunning = 0;
+    return started;
 }
 
 }  // namespace kdx

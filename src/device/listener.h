@@ -33,7 +33,11 @@ void PerformButtonFunction(Program& program, int button);
 void PlayMacro(Program& program, int index);
 
 // Blinks the activation prompt while the main page shows and the driver
-// waits; returns 0.
+// waits; returns 0. One blink thread at a time: blinkThreadRunning belongs to
+// it, and whoever sets the flag from 0 starts it.
 int PromptBlinkThread(Program& program);
+// Starts the blink thread for a caller that has just set blinkThreadRunning
+// from 0; clears the flag again when the thread cannot start (false).
+bool StartPromptBlinkThread(Program& program);
 
 }  // namespace kdx

@@ -94,15 +94,10 @@ void ArmActivation(Program& program, int button) {
     activation.promptBlinkOn = 1;
     activation.activationButton = button;
     if (activation.blinkThreadStarted.exchange(1) != 0) return;
-    // Marked running before the start so that a thread ending at once is not
-    // followed by a stale "running".
-    activation.blinkThreadRunning = 1;
-    const bool started = program.ports.threads &&
-                         program.ports.threads->Start([&program] { PromptBlinkThread(program); }, ThreadPriority::Normal);
-    if (!started) {
-        activation.blinkThreadRunning = 0;
-        activation.blinkThreadStarted = 0;
-    }
+    // A blink thread still in its loop goes on blinking, now that the driver
+    // waits again; a second one would toggle the same flag.
+    if (activation.blinkThreadRunning.exchange(1) != 0) return;
+    if (!StartPromptBlinkThread(program)) activation.blinkThreadStarted = 0;
 }
 
 }  // namespace

@@ -55,7 +55,10 @@ PreviewPass PreviewStep(uint8_t mode, int32_t level, const PreviewState& current
     return pass;
 }
 
-void ColorPreviewThread(Program& program) {
+namespace {
+
+// Animates until the lighting page is no longer shown.
+void AnimatePreview(Program& program) {
     PageState& page = program.page;
     int32_t level = ReadLevel(program);
     PreviewState state;
@@ -63,10 +66,7 @@ void ColorPreviewThread(Program& program) {
     state.last = level;
     state.dark = page.previewDark.load() != 0;
     page.previewColour.store(state.colour);
-    if (page.page.load() != PAGE_LIGHTING) {
-        page.previewRunning.store(0);
-        return;
-    }
+    if (page.page.load() != PAGE_LIGHTING) return;
     for (;;) {
         const uint8_t mode = ReadInputs(program).mode;
         const PreviewPass pass = PreviewStep(mode, level, state);
@@ -79,12 +79,30 @@ void ColorPreviewThread(Program& program) {
         }
         program.ports.ui->RequestRepaint();
         program.ports.clock->Sleep(pass.phaseMs);
-        if (page.page.load() != PAGE_LIGHTING) {
-            page.previewRunning.store(0);
-            return;
-        }
+        if (page.page.load() != PAGE_LIGHTING) return;
         level = ReadLevel(program);
     }
+}
+
+}  // namespace
+
+void ColorPreviewThread(Program& program) {
+    PageState& page = program.page;
+    for (;;) {
+        AnimatePreview(program);
+        page.previewRunning.store(0);
+        // The page shown again while this thread was on its way out: that
+        // entry found the flag still set and started no thread.
+        if (page.page.load() != PAGE_LIGHTING || page.previewRunning.exchange(1) != 0) return;
+    }
+}
+
+bool StartColorPreviewThread(Program& program) {
+    const bool started = program.ports.threads &&
+                         program.ports.threads->Start([&program] { ColorPreviewThread(program); }, ThreadPriority::Normal);
+    // A thread that never ran would otherwise keep every later entry from starting one.
+    if (!started) program.page.previewRunning.store(0);
+    return started;
 }
 
 }  // namespace kdx

@@ -34,5 +34,8 @@ PreviewPass PreviewStep(uint8_t mode, int32_t level, const PreviewState& current
 // repaints through UiPort and sleeps through ClockPort until the lighting
 // page is left; clears previewRunning when it ends.
 void ColorPreviewThread(Program& program);
+// Starts the preview thread for a caller that has just set previewRunning
+// from 0; clears the flag again when the thread cannot start (false).
+bool StartColorPreviewThread(Program& program);
 
 }  // namespace kdx

@@ -4,6 +4,7 @@
 
 #include "base/program.h"
 #include "fakes/fake_clock.h"
+#include "fakes/fake_threads.h"
 #include "fakes/fake_ui.h"
 #include "ui/color_preview.h"
 
@@ -135,6 +136,19 @@ TEST_F(PreviewThread, EndsAtOnceWhenPageAlreadyLeft) {
     EXPECT_EQ(ui.Repaints(), 0);
     EXPECT_EQ(program.page.previewColour.load(), 2);
     EXPECT_EQ(program.page.previewRunning.load(), 0);
+}
+
+TEST_F(PreviewThread, AStartThatFailsClearsTheRunningFlag) {
+    fakes::FakeThreads threads;
+    program.ports.threads = &threads;
+    threads.refuse = true;
+    EXPECT_FALSE(StartColorPreviewThread(program));
+    EXPECT_EQ(program.page.previewRunning.load(), 0) << "entering the page again must start the preview";
+    threads.refuse = false;
+    program.page.previewRunning = 1;
+    EXPECT_TRUE(StartColorPreviewThread(program));
+    EXPECT_EQ(program.page.previewRunning.load(), 1);
+    EXPECT_EQ(threads.StartedCount(), 2u);
 }
 
 }  // namespace

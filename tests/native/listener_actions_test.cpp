@@ -58,8 +58,13 @@ TEST_P(ListenerCaseTest, PerformsTheButtonsFunction) {
     EXPECT_EQ(w.launcher.Folders(), c.folders);
     EXPECT_EQ(w.launcher.Locks(), c.locks);
     std::vector<uint32_t> pauses;
-    for (const auto& p : w.clock.Pauses()) pauses.push_back(p.ms);
+    for (const auto& p : w.clock.Pauses()) {
+        pauses.push_back(p.ms);
+        EXPECT_TRUE(p.precise) << "a hold waits like a macro's pause";
+    }
     EXPECT_EQ(pauses, c.pauses);
+    EXPECT_TRUE(w.clock.PrecisePausesBracketed());
+    EXPECT_EQ(w.clock.PreciseDepth(), 0);
     EXPECT_TRUE(w.mouse.FeatureReports().empty());
 }
 
@@ -219,6 +224,39 @@ TEST(PromptBlinkTest, EndsWhenTheMainPageIsLeftOrNotShown) {
     EXPECT_TRUE(w.clock.Pauses().empty());
     EXPECT_EQ(a.promptBlinkOn, 1);
     EXPECT_EQ(a.blinkThreadRunning, 0);
+}
+
+TEST(PromptBlinkTest, APushWhileAnOldBlinkStillLoopsLeavesOneBlink) {
+    DeviceWorld w;
+    w.Start();
+    ApplyConfiguration(w.program);
+    ASSERT_EQ(w.threads.StartedCount(), 1u);
+    DriverActivation& a = w.program.config.activation;
+    int sleeps = 0;
+    size_t startedDuringRun = 0;
+    w.clock.onSleep = [&](uint64_t) {
+        ++sleeps;
+        if (sleeps == 2) {
+            // The mouse activates, and a push arms activation again while
+            // the thread is still in its round.
+            w.mouse.InjectInput(Input(6, 0));
+            ListenerStep(w.program);
+            ApplyConfiguration(w.program);
+            startedDuringRun = w.threads.StartedCount();
+        }
+        if (sleeps == 8) {
+            w.mouse.InjectInput(Input(6, 0));
+            ListenerStep(w.program);
+        }
+    };
+    w.threads.RunPending();
+    EXPECT_EQ(startedDuringRun, 1u) << "the running thread goes on blinking; no second one";
+    EXPECT_EQ(sleeps, 12) << "the old thread kept blinking for the new wait";
+    EXPECT_EQ(a.blinkThreadRunning, 0);
+
+    // The next push starts a thread again.
+    ApplyConfiguration(w.program);
+    EXPECT_EQ(w.threads.StartedCount(), 2u);
 }
 
 TEST(PromptBlinkTest, APushStartsItThroughTheThreadPort) {

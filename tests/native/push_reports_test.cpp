@@ -78,8 +78,14 @@ TEST(PushTest, ASecondPushWhileTheBlinkThreadWaitsStartsNoOther) {
     ApplyConfiguration(w.program);
     EXPECT_EQ(w.threads.StartedCount(), 1u);
     EXPECT_EQ(w.program.config.activation.driverActive, 0);
-    // Activation clears the started flag; the next push blinks again.
+    // Activation clears the started flag; while the thread is still in its
+    // round it blinks for the next push itself.
     w.program.config.activation.blinkThreadStarted = 0;
+    ApplyConfiguration(w.program);
+    EXPECT_EQ(w.threads.StartedCount(), 1u);
+    // Once it has ended, the next push starts one again.
+    w.program.config.activation.blinkThreadStarted = 0;
+    w.program.config.activation.blinkThreadRunning = 0;
     ApplyConfiguration(w.program);
     EXPECT_EQ(w.threads.StartedCount(), 2u);
 }
@@ -92,6 +98,11 @@ TEST(PushTest, ABlinkThreadThatCannotStartIsNotMarkedRunning) {
     EXPECT_EQ(w.program.config.activation.blinkThreadRunning, 0);
     EXPECT_EQ(w.program.config.activation.blinkThreadStarted, 0);
     EXPECT_EQ(w.program.config.activation.driverActive, 0);
+    // So the next push tries again.
+    w.threads.refuse = false;
+    ApplyConfiguration(w.program);
+    EXPECT_EQ(w.program.config.activation.blinkThreadRunning, 1);
+    EXPECT_EQ(w.threads.StartedCount(), 2u);
 }
 
 TEST(PushTest, WithdrawnColorPickIsRewrittenAndAnnouncedPerButtonBeforeAnyReport) {

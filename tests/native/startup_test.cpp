@@ -73,9 +73,9 @@ protected:
 TEST_F(StartupTest, RunsInOrderAndPushesTheCurrentProfile) {
     ASSERT_TRUE(RunStartup(program, window));
     EXPECT_EQ(window.steps, (std::vector<std::string>{"about", "icon", "title", "shape", "menu154", "menu157"}));
-    // Listener first at the highest priority, then the prompt blink.
-    EXPECT_EQ(threads.Priorities(), (std::vector<ThreadPriority>{ThreadPriority::Highest, ThreadPriority::Normal,
-                                                                  ThreadPriority::Normal}));
+    // Listener first at the highest priority, then the prompt blink; the
+    // push finds that blink running and starts no second one.
+    EXPECT_EQ(threads.Priorities(), (std::vector<ThreadPriority>{ThreadPriority::Highest, ThreadPriority::Normal}));
     EXPECT_EQ(program.config.currentProfile, 1);
     EXPECT_EQ(program.paths.configPath, dir.wstring() + L"\\config.ini");
     EXPECT_EQ(program.paths.macroPath, dir.wstring() + L"\\Macro.dat");
@@ -83,6 +83,13 @@ TEST_F(StartupTest, RunsInOrderAndPushesTheCurrentProfile) {
     const std::vector<std::string> expected = {"07 10 01 01", "07 10 02 02", "07 10 03 03", "07 10 05 05", "07 10 04 04",
                                                "07 10 06 1F", "07 10 09 09", "07 10 07 07", "07 11 00 00", "07 09 00 90"};
     EXPECT_EQ(Reports(), expected);
+}
+
+TEST_F(StartupTest, ABlinkThreadThatCannotStartLeavesNoRunningFlag) {
+    threads.refuse = true;
+    ASSERT_TRUE(RunStartup(program, window));
+    EXPECT_EQ(program.config.activation.blinkThreadRunning, 0) << "the main page shown again must start one";
+    EXPECT_EQ(program.config.activation.blinkThreadStarted, 0) << "the next push must start one";
 }
 
 TEST_F(StartupTest, MissingMouseShowsOneMessageAndCloses) {

@@ -8,13 +8,9 @@
 
 namespace kdx::win {
 
-void StartPromptBlinkThread(Program& program) {
-    program.ports.threads->Start([&program] { PromptBlinkThread(program); }, ThreadPriority::Normal);
-}
+void StartPromptBlinkThread(Program& program) { kdx::StartPromptBlinkThread(program); }
 
-void StartColorPreviewThread(Program& program) {
-    program.ports.threads->Start([&program] { ColorPreviewThread(program); }, ThreadPriority::Normal);
-}
+void StartColorPreviewThread(Program& program) { kdx::StartColorPreviewThread(program); }
 
 bool HandleDeviceChange(Program& program, UINT event, LPARAM data) {
     return OnDeviceChangeMessage(program, event, data);
