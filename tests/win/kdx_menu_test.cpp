@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "framework/win32/wnd.h"
 #include "ui/controls/win32/kdx_menu.h"
 
 namespace kdx::win {
@@ -48,6 +49,81 @@ TEST(KdxMenuTest, TrayMenuHasItsTwoCommands) {
     EXPECT_EQ(tray.Record(1).id, 32801);
     EXPECT_EQ(tray.Record(2).text, L"Exit Driver");
     EXPECT_EQ(tray.Record(2).id, 32800);
+}
+
+// Draws the item of `record` 300 x 20 on a white bitmap as the menu asks
+// with `action` and `state`; returns the colour in the item's middle.
+COLORREF DrawnMiddle(CKdxMenu& menu, const MenuItemRecord& record, UINT action, UINT state) {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 300, 20);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    ::PatBlt(dc, 0, 0, 300, 20, WHITENESS);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_MENU;
+    item.itemAction = action;
+    item.itemState = state;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 300, 20};
+    item.itemData = reinterpret_cast<ULONG_PTR>(&record);
+    menu.DrawItem(&item);
+    // Right of any text, in the middle row.
+    const COLORREF middle = ::GetPixel(dc, 290, 10);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return middle;
+}
+
+TEST(KdxMenuTest, SelectionChangesAreDrawnNotOnlyWholeItems) {
+    CKdxMenu tray;
+    ASSERT_TRUE(tray.LoadMenu(157));
+    tray.MakeOwnerDrawn(tray.GetSafeHmenu());
+    const MenuItemRecord& show = tray.Record(1);
+    const Rgb middleRow = MenuGradientRow(10, 1, 18);
+    const COLORREF selected = RGB(middleRow.r, middleRow.g, middleRow.b);
+    const COLORREF normal = RGB(MENU_BACKGROUND.r, MENU_BACKGROUND.g, MENU_BACKGROUND.b);
+    EXPECT_EQ(DrawnMiddle(tray, show, ODA_DRAWENTIRE, 0), normal);
+    // The pointer or an arrow key moves onto the item, then off it.
+    EXPECT_EQ(DrawnMiddle(tray, show, ODA_SELECT, ODS_SELECTED), selected);
+    EXPECT_EQ(DrawnMiddle(tray, show, ODA_SELECT, 0), normal);
+    // A focus change alone draws nothing.
+    EXPECT_EQ(DrawnMiddle(tray, show, ODA_FOCUS, ODS_SELECTED), RGB(255, 255, 255));
+}
+
+// The tray menu's owner: notes which window was foreground when the menu
+// opened, and ends the menu as a click elsewhere would.
+class TrayOwner : public fw::CWnd {
+public:
+    HWND foregroundAtOpen = nullptr;
+    LRESULT OnInitMenuPopup(WPARAM, LPARAM) {
+        foregroundAtOpen = ::GetForegroundWindow();
+        ::PostMessageW(m_hWnd, WM_CANCELMODE, 0, 0);
+        return Default();
+    }
+    KDX_DECLARE_MESSAGE_MAP()
+};
+
+KDX_BEGIN_MESSAGE_MAP(TrayOwner, fw::CWnd)
+    KDX_ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
+KDX_END_MESSAGE_MAP()
+
+TEST(KdxMenuTest, NotificationMenuMakesItsOwnerForegroundAndWakesItAfter) {
+    fw::CWnd other;
+    TrayOwner owner;
+    ASSERT_TRUE(other.CreateEx(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, RECT{0, 0, 50, 50}, nullptr, 0));
+    ASSERT_TRUE(owner.CreateEx(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, RECT{60, 0, 110, 50}, nullptr, 0));
+    ::SetForegroundWindow(other);
+    CKdxMenu tray;
+    ASSERT_TRUE(tray.LoadMenu(157));
+    MSG drained;
+    while (::PeekMessageW(&drained, owner, 0, 0, PM_REMOVE)) ::DispatchMessageW(&drained);
+
+    TrackNotificationMenu(owner, tray.GetSubMenu(0), POINT{200, 200});
+    EXPECT_EQ(owner.foregroundAtOpen, owner.GetSafeHwnd());
+    MSG wake;
+    EXPECT_TRUE(::PeekMessageW(&wake, owner, WM_NULL, WM_NULL, PM_REMOVE)) << "a WM_NULL waits for the owner";
 }
 
 }  // namespace

@@ -190,9 +190,7 @@ LRESULT CKDX_LumoDlg::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {
     } else if (mouseMessage == WM_RBUTTONUP) {
         POINT cursor;
         ::GetCursorPos(&cursor);
-        HMENU popup = m_trayMenu.GetSubMenu(0);
-        ::SetForegroundWindow(m_hWnd);
-        ::TrackPopupMenu(popup, 0, cursor.x, cursor.y, 0, m_hWnd, nullptr);
+        TrackNotificationMenu(m_hWnd, m_trayMenu.GetSubMenu(0), cursor);
     }
     return 0;
 }

@@ -44,7 +44,10 @@ void CKdxMenu::MeasureItem(MEASUREITEMSTRUCT* item) {
 }
 
 void CKdxMenu::DrawItem(DRAWITEMSTRUCT* item) {
-    if (item->CtlType != ODT_MENU || (item->itemAction & ODA_DRAWENTIRE) == 0 || item->itemData == 0) return;
+    // A change of selection is drawn too, or the selected look never shows
+    // once the menu is open.
+    if (item->CtlType != ODT_MENU || (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0 || item->itemData == 0)
+        return;
     const MenuItemRecord& record = *reinterpret_cast<const MenuItemRecord*>(item->itemData);
     HDC dc = item->hDC;
     RECT r = item->rcItem;
@@ -87,6 +90,12 @@ void CKdxMenu::DrawItem(DRAWITEMSTRUCT* item) {
     }
     r.left += MENU_TEXT_INDENT;
     ::DrawTextW(dc, record.text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+}
+
+void TrackNotificationMenu(HWND owner, HMENU popup, POINT at) {
+    ::SetForegroundWindow(owner);
+    ::TrackPopupMenu(popup, 0, at.x, at.y, 0, owner, nullptr);
+    ::PostMessageW(owner, WM_NULL, 0, 0);
 }
 
 }  // namespace kdx::win

@@ -26,4 +26,10 @@ private:
     int m_itemCount = 0;
 };
 
+// Shows a popup menu for the notification area at `at`, owned by `owner`.
+// The owner is made foreground first and gets a WM_NULL after: otherwise
+// the menu may stay open when the user clicks elsewhere, or close at once
+// the next time.
+void TrackNotificationMenu(HWND owner, HMENU popup, POINT at);
+
 }  // namespace kdx::win
