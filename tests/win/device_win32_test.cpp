@@ -2,6 +2,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <dbt.h>
+#include <objbase.h>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,37 @@ TEST(SystemAdaptersTest, ClockLauncherAndKeyMapping) {
     Win32Input input;
     EXPECT_EQ(input.MapVirtualKey('A'), 0x1Eu);
     EXPECT_EQ(input.MapVirtualKey(0x73), 0x3Eu);
+}
+
+TEST(SystemAdaptersTest, OpeningAShellFolderInitialisesComOnTheCallingThread) {
+    HRESULT again = E_FAIL;
+    std::thread listener([&again] {
+        Win32Launcher launcher;
+        // No such folder: nothing opens, but the thread is made ready for the shell.
+        launcher.OpenShellFolder(L"C:\\kdx-no-such-folder");
+        again = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if (SUCCEEDED(again)) ::CoUninitialize();
+    });
+    listener.join();
+    EXPECT_EQ(again, S_FALSE) << "already initialised, apartment-threaded";
+}
+
+TEST(SystemAdaptersTest, PrecisePausesNeverEndEarlyEitherWay) {
+    for (auto wait : {Win32Clock::PreciseWait::Best, Win32Clock::PreciseWait::SleepAndSpin}) {
+        Win32Clock clock(wait);
+        clock.BeginPreciseTiming();
+        clock.BeginPreciseTiming();
+        LARGE_INTEGER f, a, b;
+        ::QueryPerformanceFrequency(&f);
+        for (uint32_t ms : {1u, 2u, 5u}) {
+            ::QueryPerformanceCounter(&a);
+            clock.SleepPrecise(ms);
+            ::QueryPerformanceCounter(&b);
+            EXPECT_GE((b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart, ms * 0.999) << ms;
+        }
+        clock.EndPreciseTiming();
+        clock.EndPreciseTiming();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/win32/launcher_win32.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <string>
@@ -8,6 +9,14 @@
 namespace kdx::win {
 
 void Win32Launcher::OpenShellFolder(const std::wstring& target) {
+    // Shell folders are opened through COM objects, which the calling thread
+    // (the listener) must have initialised, apartment-threaded; once per
+    // thread, left in place until the thread ends.
+    static thread_local bool comInitialised = false;
+    if (!comInitialised) {
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        comInitialised = true;
+    }
     ::ShellExecuteW(nullptr, nullptr, target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
