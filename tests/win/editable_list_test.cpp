@@ -32,6 +32,20 @@ public:
         ++finished;
         return 0;
     }
+    // Colours the list as the main window does: white on black in its own font.
+    LRESULT OnListColour(WPARAM dc, LPARAM) {
+        ::SelectObject(reinterpret_cast<HDC>(dc), font);
+        ::SetBkColor(reinterpret_cast<HDC>(dc), RGB(0, 0, 0));
+        ::SetTextColor(reinterpret_cast<HDC>(dc), RGB(255, 255, 255));
+        return reinterpret_cast<LRESULT>(brush);
+    }
+    ~ParentProbe() override {
+        ::DeleteObject(font);
+        ::DeleteObject(brush);
+    }
+
+    HFONT font = ::CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Consolas");
+    HBRUSH brush = ::CreateSolidBrush(RGB(0, 0, 0));
 
     KDX_DECLARE_MESSAGE_MAP()
 };
@@ -39,6 +53,7 @@ public:
 KDX_BEGIN_MESSAGE_MAP(ParentProbe, fw::CWnd)
     KDX_ON_MESSAGE(ItemChangedNotify, OnItemChanged)
     KDX_ON_MESSAGE(EditFinishedNotify, OnEditFinished)
+    KDX_ON_MESSAGE(WM_CTLCOLORLISTBOX, OnListColour)
 KDX_END_MESSAGE_MAP()
 
 class EditableListTest : public testing::Test {
@@ -101,6 +116,20 @@ TEST_F(EditableListTest, CodeOneOpensTheEditorOverTheSelectedLine) {
     list.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(line.left + 3, line.top + 3));
     EXPECT_EQ(list.EditBox(), box);
     EXPECT_EQ(EditBoxesOpen(), 1);
+}
+
+TEST_F(EditableListTest, TheEditorIsDrawnLikeTheList) {
+    Open();
+    HWND box = list.EditBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0)), parent.font);
+    // What the box asks its parent, the list, when it paints.
+    HDC dc = ::GetDC(box);
+    const LRESULT brush = ::SendMessageW(list, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(box));
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), parent.brush);
+    EXPECT_EQ(::GetBkColor(dc), RGB(0, 0, 0));
+    EXPECT_EQ(::GetTextColor(dc), RGB(255, 255, 255));
+    ::ReleaseDC(box, dc);
 }
 
 TEST_F(EditableListTest, EnterKeepsAChangedLineInPlaceAndNotifies) {

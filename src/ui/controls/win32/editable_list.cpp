@@ -17,6 +17,7 @@ KDX_BEGIN_MESSAGE_MAP(CEditableListBox, fw::CListBox)
     KDX_ON_MESSAGE(WM_HSCROLL, OnScroll)
     KDX_ON_MESSAGE(WM_VSCROLL, OnScroll)
     KDX_ON_MESSAGE(EndEditRequest, OnEndEditRequest)
+    KDX_ON_MESSAGE(WM_CTLCOLOREDIT, OnEditColour)
 KDX_END_MESSAGE_MAP()
 
 // The key presses of Enter and Escape never reach the box (the main window's
@@ -76,6 +77,31 @@ LRESULT CEditableListBox::OnEndEditRequest(WPARAM keep, LPARAM) {
     return 0;
 }
 
+// The box asks this list for its colours, since the list is its parent: it
+// gets the list's own, from the list's parent.
+LRESULT CEditableListBox::OnEditColour(WPARAM dc, LPARAM) {
+    return ::SendMessageW(::GetParent(m_hWnd), WM_CTLCOLORLISTBOX, dc, reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+namespace {
+
+// The font the list's lines are drawn in: the one its parent selects when
+// it colours the list, else the list's own.
+HFONT ListDrawingFont(HWND list) {
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0));
+    HDC dc = ::GetDC(list);
+    if (dc == nullptr) return font;
+    HGDIOBJ before = font != nullptr ? ::SelectObject(dc, font) : ::GetCurrentObject(dc, OBJ_FONT);
+    ::SendMessageW(::GetParent(list), WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(list));
+    HGDIOBJ chosen = ::GetCurrentObject(dc, OBJ_FONT);
+    if (chosen != nullptr && chosen != before) font = static_cast<HFONT>(chosen);
+    ::SelectObject(dc, before);
+    ::ReleaseDC(list, dc);
+    return font;
+}
+
+}  // namespace
+
 void CEditableListBox::BeginEdit() {
     if (m_beginCode != BEGIN_EDIT_CHAR) return;
     m_beginCode = 0;
@@ -90,7 +116,7 @@ void CEditableListBox::BeginEdit() {
     if (!m_edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, rect, m_hWnd, EDIT_BOX_ID)) return;
     ::SetWindowLongPtrW(m_edit, GWL_EXSTYLE, ::GetWindowLongPtrW(m_edit, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
     ::SetWindowPos(m_edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    m_edit.SendMessage(WM_SETFONT, static_cast<WPARAM>(SendMessage(WM_GETFONT)), TRUE);
+    m_edit.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(ListDrawingFont(m_hWnd)), TRUE);
     m_edit.SetWindowText(GetText(line));
     m_edit.SetSel(0, -1);
     ::SetFocus(m_edit);

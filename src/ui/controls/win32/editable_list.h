@@ -51,6 +51,7 @@ private:
     LRESULT OnSize(WPARAM, LPARAM);
     LRESULT OnScroll(WPARAM, LPARAM);
     LRESULT OnEndEditRequest(WPARAM keep, LPARAM);
+    LRESULT OnEditColour(WPARAM dc, LPARAM);
 
     void BeginEdit();
     void EndEdit(bool keep);
