@@ -104,6 +104,51 @@ TEST(FrameworkDialogTest, ModalLoopPreTranslatesAndReturnsTheEndCode) {
     EXPECT_EQ(titled.GetSafeHwnd(), nullptr);
 }
 
+// The about box run from inside the main window's loop, as the system menu
+// does: the recorder's hook posts a key to the main window meanwhile, and
+// Escape reaches the about box.
+class NestedAbout : public CDialog {
+public:
+    explicit NestedAbout(HWND main) : CDialog(100), m_main(main) {}
+    BOOL OnInitDialog() override {
+        ::PostMessageW(m_main, WM_KEYDOWN, 'A', 0);
+        ::PostMessageW(m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        return TRUE;
+    }
+
+private:
+    HWND m_main;
+};
+
+INT_PTR g_nestedResult = 0;
+
+void CALLBACK RunNestedAbout(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    HWND main = ::FindWindowW(nullptr, L"probe-main");
+    NestedAbout about(main);
+    g_nestedResult = about.DoModal(main);
+    ::PostMessageW(main, WM_PROBE, 2, 0);
+}
+
+TEST(FrameworkDialogTest, NestedModalLoopGivesTheMainWindowsPreFilterItsTurn) {
+    class Main : public ProbeDialog {
+    public:
+        BOOL OnInitDialog() override {
+            SetWindowText(L"probe-main");
+            return ProbeDialog::OnInitDialog();
+        }
+        BOOL PreTranslateMessage(MSG* msg) override {
+            if (msg->message == WM_KEYDOWN && msg->hwnd == m_hWnd) keysForMe.push_back(static_cast<UINT>(msg->wParam));
+            return ProbeDialog::PreTranslateMessage(msg);
+        }
+        std::vector<UINT> keysForMe;
+    } main;
+    ASSERT_NE(::SetTimer(nullptr, 0, 10, &RunNestedAbout), 0u);
+    EXPECT_EQ(main.DoModal(nullptr), 42);
+    EXPECT_EQ(main.keysForMe, std::vector<UINT>{'A'}) << "the key posted while the about box ran";
+    EXPECT_EQ(g_nestedResult, IDCANCEL) << "Escape stays the about box's own";
+}
+
 TEST(FrameworkControlsTest, ListBoxWrapperKeepsOrderAndSelection) {
     ProbeDialog parent;
     ASSERT_TRUE(parent.Create(nullptr));

@@ -2,6 +2,28 @@
 
 namespace kdx::fw {
 
+namespace {
+
+// The pre-translate chain of a message in the modal loop of `running`: the
+// running dialog first (it sees every message of the thread), then every
+// framework window from the message's own up to its top-level window. A
+// nested modal loop (a warning, the about box) so still hands what is
+// addressed to the main window -- the keys the recorder's hook posts there --
+// to the main window's pre-filter.
+bool PreTranslateChain(CWnd& running, MSG* msg) {
+    if (running.GetSafeHwnd() != nullptr && running.PreTranslateMessage(msg)) return true;
+    for (HWND hwnd = msg->hwnd; hwnd != nullptr;) {
+        if (hwnd == running.GetSafeHwnd()) break;
+        CWnd* window = CWnd::FromHandle(hwnd);
+        if (window != nullptr && window->PreTranslateMessage(msg)) return true;
+        if ((::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) == 0) break;
+        hwnd = ::GetParent(hwnd);
+    }
+    return false;
+}
+
+}  // namespace
+
 INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
     if (message != WM_INITDIALOG) return FALSE;
     // Everything after creation goes through the object's handler tables;
@@ -40,8 +62,7 @@ INT_PTR CDialog::DoModal(HWND owner) {
             break;
         }
         if (got == -1) break;
-        CWnd* target = CWnd::FromHandle(m_hWnd);
-        if (target != nullptr && target->PreTranslateMessage(&msg)) continue;
+        if (PreTranslateChain(*this, &msg)) continue;
         if (m_hWnd != nullptr && ::IsDialogMessageW(m_hWnd, &msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
