@@ -104,6 +104,27 @@ protected:
     HWND m_main = nullptr;
 };
 
+TEST_F(FunctionMenuWinTest, TheMenusNeverTakeTheActivationFromTheMainWindow) {
+    Program& p = *m_program;
+    ::SetForegroundWindow(m_main);
+    ASSERT_EQ(::GetActiveWindow(), m_main);
+    OpenFunctionMenu(p, m_main, 22);
+    HWND first = FunctionMenuWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(first));
+    EXPECT_EQ(::GetActiveWindow(), m_main) << "opening the first level";
+    HWND sub = OpenGroup(first, GROUP_SHORTCUT);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(sub));
+    EXPECT_EQ(::GetActiveWindow(), m_main) << "opening the second level";
+    // A click on either level leaves the activation where it is.
+    for (HWND menu : {first, sub}) {
+        EXPECT_EQ(::SendMessageW(menu, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(m_main), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+                  MA_NOACTIVATE);
+        EXPECT_TRUE(::GetWindowLongW(menu, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+    }
+}
+
 TEST_F(FunctionMenuWinTest, SecondLevelChoiceWritesTheCodeAndClosesBothLevels) {
     Program& p = *m_program;
     OpenFunctionMenu(p, m_main, 22);  // button 6; button 1 holds code 1, so no warning

@@ -56,6 +56,16 @@ void DestroySubMenu(Program& program) {
     program.menu.subMenuOpen = 0;
 }
 
+// The menus work like the system's menus: they never take the activation
+// from the main window, neither when shown nor when clicked. A menu that
+// took it would have to give it back when the main window is clicked, and
+// under a system that withdraws activated windows through the window
+// manager (Wine) taking the menu down then waits for it, so the press on the
+// main window would be acted on only seconds later.
+void MakeNonActivating(HWND hwnd) {
+    ::SetWindowLongW(hwnd, GWL_EXSTYLE, ::GetWindowLongW(hwnd, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
+}
+
 void ShapeToRect(HWND hwnd, int32_t width, int32_t height) {
     HRGN shape = ::CreateRectRgn(0, 0, width, height);
     // The system owns the region once it is set.
@@ -176,7 +186,7 @@ void OpenFunctionMenu(Program& program, HWND mainWindow, int slot) {
     menus.first = std::move(first);
     state.functionMenuOpen = 1;
     ::MoveWindow(hwnd, state.menuX, state.menuY, FIRST_LEVEL_WINDOW_WIDTH, FIRST_LEVEL_WINDOW_HEIGHT, TRUE);
-    ::ShowWindow(hwnd, SW_SHOW);
+    ::ShowWindow(hwnd, SW_SHOWNA);
 }
 
 void DestroyFunctionMenu(Program& program) {
@@ -207,6 +217,7 @@ HWND SubMenuWindow() {
 // First level.
 
 KDX_BEGIN_MESSAGE_MAP(CMenuDlg, CSkinnedPopup)
+    KDX_ON_MESSAGE(WM_MOUSEACTIVATE, OnMouseActivate)
     KDX_ON_WM_PAINT()
     KDX_ON_WM_ERASEBKGND()
     KDX_ON_WM_MOUSEMOVE()
@@ -236,7 +247,10 @@ BOOL CMenuDlg::OnInitDialog() {
     ShapeToRect(m_hWnd, itemWidth, windowHeight);
     m_program.menu.menuHover = HOVER_NONE;
     m_program.menu.lastMenuHover = HOVER_NONE;
-    return TRUE;
+    MakeNonActivating(m_hWnd);
+    // FALSE: the dialog manager must not give this window the focus, which
+    // would activate it.
+    return FALSE;
 }
 
 void CMenuDlg::OnCancel() { ::ShowWindow(m_hWnd, SW_HIDE); }
@@ -265,8 +279,7 @@ void CMenuDlg::RebuildSubMenu() {
     const Point at =
         SecondLevelOrigin(state.menuHover, {mine.left, mine.top}, itemWidth, itemHeight, MenuMacroCount(m_program));
     ::MoveWindow(hwnd, at.x, at.y, SECOND_LEVEL_WINDOW_WIDTH, SECOND_LEVEL_WINDOW_HEIGHT, TRUE);
-    // Not activated: the first level keeps the activation while the pointer
-    // travels between the two.
+    // Not activated, as the first level is not.
     ::ShowWindow(hwnd, SW_SHOWNA);
 }
 
@@ -298,6 +311,7 @@ void CMenuDlg::OnLButtonUp(UINT, POINT) {
 // Second level.
 
 KDX_BEGIN_MESSAGE_MAP(CSubMenuDlg, CSkinnedPopup)
+    KDX_ON_MESSAGE(WM_MOUSEACTIVATE, OnMouseActivate)
     KDX_ON_WM_PAINT()
     KDX_ON_WM_ERASEBKGND()
     KDX_ON_WM_MOUSEMOVE()
@@ -331,7 +345,8 @@ BOOL CSubMenuDlg::OnInitDialog() {
     state.lastSubHover = HOVER_NONE;
     state.closeMenuRequest = 0;
     pressed = 0;
-    return TRUE;
+    MakeNonActivating(m_hWnd);
+    return FALSE;
 }
 
 void CSubMenuDlg::OnPaint() {

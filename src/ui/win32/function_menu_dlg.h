@@ -39,6 +39,8 @@ class CSkinnedPopup : public fw::CDialog {
 public:
     using fw::CDialog::CDialog;
     bool InHandler() const { return m_depth > 0; }
+    // The menus' answer to a click: not activated (see MakeNonActivating).
+    LRESULT OnMouseActivate(WPARAM, LPARAM) { return MA_NOACTIVATE; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
