@@ -82,7 +82,9 @@ void Win32Clock::Sleep(uint32_t ms) { ::Sleep(ms); }
 // - while a macro plays the process also opts out of timer-resolution
 //   throttling, so that Sleep and the fallback below keep the 1 ms tick;
 // - the last half millisecond is spun on the performance counter: too short
-//   to cost much processor time, long enough to absorb the timer's own lateness.
+//   to cost much processor time, long enough to absorb the timer's jitter;
+//   the timer is set early by its own measured lateness (at most a
+//   millisecond), since some systems' timers end a little late every time.
 // Without the timer (Windows 7 to 10 1709), Sleep waits while more than two
 // timer periods remain and the rest is spun, as before. Yielding instead of
 // spinning would hand the rest of the pause to whatever else is runnable, for
@@ -96,6 +98,9 @@ void Win32Clock::SleepPrecise(uint32_t ms) {
 
 void Win32Clock::WaitOnTimer(int64_t deadline) {
     const int64_t spin = frequency_ / 2000;
+    // The timer is asked to end early by its own usual lateness, so that
+    // the spin after it stays about half a millisecond.
+    const int64_t early = lateness_.load();
     HANDLE timer = nullptr;
     bool own = false;
     if (!timerBusy_.exchange(true)) {
@@ -105,7 +110,8 @@ void Win32Clock::WaitOnTimer(int64_t deadline) {
         own = true;
     }
     for (;;) {
-        const int64_t remaining = deadline - Counter() - spin;
+        const int64_t now = Counter();
+        const int64_t remaining = deadline - now - spin - early;
         if (remaining <= 0 || timer == nullptr) break;
         // Relative due time, in units of 100 ns.
         LARGE_INTEGER due;
@@ -113,6 +119,11 @@ void Win32Clock::WaitOnTimer(int64_t deadline) {
         if (due.QuadPart >= 0) break;
         if (!::SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) break;
         if (::WaitForSingleObject(timer, INFINITE) != WAIT_OBJECT_0) break;
+        // A smoothed lateness, each sample bounded so that one wake-up
+        // delayed by other work does not make later pauses spin long.
+        int64_t late = Counter() - (now + remaining);
+        late = late < 0 ? 0 : late > 2 * spin ? 2 * spin : late;
+        lateness_ = (3 * lateness_.load() + late) / 4;
     }
     if (own) {
         if (timer != nullptr) ::CloseHandle(timer);

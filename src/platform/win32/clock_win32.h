@@ -48,6 +48,8 @@ private:
     // time makes its own.
     void* timer_ = nullptr;
     std::atomic<bool> timerBusy_{false};
+    // How late the timer usually ends, in performance-counter units.
+    std::atomic<int64_t> lateness_{0};
     std::atomic<int> preciseDepth_{0};
 };
 
