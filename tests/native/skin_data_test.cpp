@@ -33,6 +33,7 @@
 #include "macro/macro_model.h"
 #include "macro/macro_store.h"
 #include "ui/skin/skin_reader.h"
+#include "ui/skin/skin_scale.h"
 
 #ifdef KDX_PROGRAM_DATA_DIR
 
@@ -41,7 +42,20 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path DATA = KDX_PROGRAM_DATA_DIR;
-const fs::path SKINS = DATA / "skins";
+const fs::path SKINS_100 = DATA / "skins";
+
+// The display scales the generator draws a set for; 100 is skins\ itself.
+const int SCALES[] = {100, 125, 150, 175, 200};
+
+fs::path SetFolder(int percent) {
+    return percent == 100 ? SKINS_100 : SKINS_100 / ("scale-" + std::to_string(percent));
+}
+
+// A layout coordinate at a scale: the generator rounds every edge this way.
+int Scaled(int v, int percent) {
+    const long long n = static_cast<long long>(v) * percent;
+    return static_cast<int>(n >= 0 ? (2 * n + 100) / 200 : -((-2 * n + 100) / 200));
+}
 
 std::string Lower(std::string s) {
     for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
@@ -89,7 +103,11 @@ struct InstalledProgram {
         }
     }
 
-    std::wstring Skin(const std::string& file) const { return program->paths.skinsDir + L"\\" + Wide(file); }
+    // A file of the set the tables were read from.
+    std::wstring Skin(const std::string& file) const {
+        const std::wstring dir = program->skin.setDir.empty() ? program->paths.skinsDir : program->skin.setDir;
+        return dir + L"\\" + Wide(file);
+    }
 
     // The value as written in the file, or nothing.
     std::optional<std::string> Raw(const std::wstring& file, const std::string& section, const std::string& key) {
@@ -182,18 +200,32 @@ bool InsideWindow(const Image& mask, const Rect& r) {
     return true;
 }
 
-class SkinData : public ::testing::Test {
+// Every check runs on each set: the 100 % set and the scaled ones.
+class SkinData : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
+        percent = GetParam();
+        SKINS = SetFolder(percent);
+        if (!fs::exists(SKINS / "skin_main_en.ini")) GTEST_SKIP() << "this build generates no " << SKINS;
+        // The program picks the set drawn for the display's DPI, unscaled.
+        app.program->skin.dpi = percent * kdx::BASE_DPI / 100;
         ASSERT_TRUE(kdx::LoadSkinTables(*app.program)) << "a skin description file is missing";
+        ASSERT_EQ(app.program->skin.setPercent, percent);
+        ASSERT_EQ(app.program->skin.scaleNum, app.program->skin.scaleDen);
         EXPECT_TRUE(app.ui.messages.empty()) << "the skin reader complained: " << Narrow(app.ui.messages.front());
     }
     const kdx::SkinTables& Skin() const { return app.program->skin; }
+    int Px(int v) const { return Scaled(v, percent); }
 
+    int percent = 100;
+    fs::path SKINS;
     InstalledProgram app;
 };
 
-TEST_F(SkinData, EveryKeyTheProgramReadsIsPresentAndWellFormed) {
+INSTANTIATE_TEST_SUITE_P(Scales, SkinData, ::testing::ValuesIn(SCALES),
+                         [](const ::testing::TestParamInfo<int>& p) { return "at" + std::to_string(p.param); });
+
+TEST_P(SkinData, EveryKeyTheProgramReadsIsPresentAndWellFormed) {
     const struct {
         const char* file;
         const char* section;
@@ -217,9 +249,9 @@ TEST_F(SkinData, EveryKeyTheProgramReadsIsPresentAndWellFormed) {
     // Captions are drawn centred in a 10-point font: about 7 pixels a
     // character on the pages, 8 for Consolas in the warning dialog, whose
     // message must fit in one line.
-    auto fits = [](const auto& table, int perChar, const char* what) {
+    auto fits = [&](const auto& table, int perChar, const char* what) {
         for (size_t i = 0; i < table.size(); ++i)
-            EXPECT_LE(int(table[i].caption.size()) * perChar, table[i].width) << what << " " << i;
+            EXPECT_LE(Px(int(table[i].caption.size()) * perChar), table[i].width) << what << " " << i;
     };
     fits(Skin().mainButtons, 7, "main");
     fits(Skin().colorButtons, 7, "color");
@@ -228,7 +260,7 @@ TEST_F(SkinData, EveryKeyTheProgramReadsIsPresentAndWellFormed) {
     EXPECT_FALSE(Skin().warningButtons[2].caption.empty());
 }
 
-TEST_F(SkinData, PicturesHaveTheSizesTheProgramAssumes) {
+TEST_P(SkinData, PicturesHaveTheSizesTheProgramAssumes) {
     const Image mask = Load(SKINS / "main_mask.jpg");
     ASSERT_GT(mask.w, 0) << "main_mask.jpg does not decode";
     for (const char* name : {"main_normal.jpg", "main_over.jpg", "main_down.jpg", "advanced_normal.jpg", "advanced_over.jpg",
@@ -244,13 +276,15 @@ TEST_F(SkinData, PicturesHaveTheSizesTheProgramAssumes) {
     const struct {
         const char* prefix;
         int rows, windowWidth, windowHeight;
-    } menus[] = {{"menu", 10, 300, 300}, {"advanced menu", 12, 300, 400}};
+    } menus[] = {{"menu", 10, Px(300), Px(300)}, {"advanced menu", 12, Px(300), Px(400)}};
     for (const auto& m : menus) {
         SCOPED_TRACE(m.prefix);
         const Image menuMask = Load(SKINS / (std::string(m.prefix) + "_mask.jpg"));
         ASSERT_GT(menuMask.w, 0);
         const int rowHeight = menuMask.h / m.rows;
-        EXPECT_GE(rowHeight, 18);
+        EXPECT_GE(rowHeight, Px(18));
+        // Rows of whole pixels: the program's row height is exact.
+        EXPECT_EQ(menuMask.h, m.rows * rowHeight + 1);
         EXPECT_LE(menuMask.w, m.windowWidth);
         EXPECT_LE(m.rows * rowHeight + 1, std::min(menuMask.h, m.windowHeight));
         for (const char* look : {"_normal.jpg", "_over.jpg", "_down.jpg"}) {
@@ -278,7 +312,7 @@ TEST_F(SkinData, PicturesHaveTheSizesTheProgramAssumes) {
 
 // A hole is a pixel whose three components all exceed 100; the masks must
 // say so unambiguously after compression, and must really shape the window.
-TEST_F(SkinData, MasksAreCleanAndShaped) {
+TEST_P(SkinData, MasksAreCleanAndShaped) {
     for (const char* name : {"main_mask.jpg", "warning_mask.bmp"}) {
         SCOPED_TRACE(name);
         const Image m = Load(SKINS / name);
@@ -298,7 +332,7 @@ TEST_F(SkinData, MasksAreCleanAndShaped) {
     }
 }
 
-TEST_F(SkinData, EveryAreaLiesOnTheWindow) {
+TEST_P(SkinData, EveryAreaLiesOnTheWindow) {
     const Image mask = Load(SKINS / "main_mask.jpg");
     const Image warningMask = Load(SKINS / "warning_mask.bmp");
     ASSERT_GT(mask.w, 0);
@@ -323,7 +357,7 @@ TEST_F(SkinData, EveryAreaLiesOnTheWindow) {
 
 // The first entry containing the pointer wins, so overlapping areas of one
 // hit-test range would hide each other. The strip is tested on every page.
-TEST_F(SkinData, HitTestedAreasOfAPageDoNotOverlap) {
+TEST_P(SkinData, HitTestedAreasOfAPageDoNotOverlap) {
     using Named = std::vector<std::pair<std::string, Rect>>;
     auto range = [](const auto& table, int from, int to, const std::string& what) {
         Named out;
@@ -360,6 +394,110 @@ TEST_F(SkinData, HitTestedAreasOfAPageDoNotOverlap) {
     for (const auto& b : Skin().advancedButtons) EXPECT_GT(b.width * b.height, 0);
 }
 
+// A set drawn for a scale is the 100 % set with every edge rounded to that
+// scale: nothing moves relative to its neighbours, so no overlap or gap
+// appears that the 100 % set does not have.
+TEST_P(SkinData, ScaledSetIsTheHundredPercentSetRounded) {
+    if (percent == 100) GTEST_SKIP() << "the reference itself";
+    InstalledProgram base;
+    ASSERT_TRUE(kdx::LoadSkinTables(*base.program));
+    const kdx::SkinTables& b = base.program->skin;
+    auto same = [&](const kdx::SkinButton& s, const kdx::SkinButton& o, const std::string& what) {
+        EXPECT_EQ(s.x, Px(o.x)) << what;
+        EXPECT_EQ(s.y, Px(o.y)) << what;
+        EXPECT_EQ(s.x + s.width, Px(o.x + o.width)) << what;
+        EXPECT_EQ(s.y + s.height, Px(o.y + o.height)) << what;
+        EXPECT_TRUE(s.caption == o.caption) << what;
+    };
+    for (int i = 0; i < kdx::MAIN_BUTTON_COUNT; ++i) same(Skin().mainButtons[i], b.mainButtons[i], "main " + std::to_string(i));
+    for (int i = 0; i < kdx::COLOR_BUTTON_COUNT; ++i) same(Skin().colorButtons[i], b.colorButtons[i], "color " + std::to_string(i));
+    for (int i = 0; i < kdx::ADVANCED_BUTTON_COUNT; ++i)
+        same(Skin().advancedButtons[i], b.advancedButtons[i], "advanced " + std::to_string(i));
+    for (int i = 0; i < kdx::WARNING_BUTTON_COUNT; ++i)
+        same(Skin().warningButtons[i], b.warningButtons[i], "warning " + std::to_string(i));
+    const kdx::Rect rects[] = {Skin().countEditRect, Skin().nameEditRect, Skin().macroListRect, Skin().eventListRect};
+    const kdx::Rect baseRects[] = {b.countEditRect, b.nameEditRect, b.macroListRect, b.eventListRect};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rects[i].left, Px(baseRects[i].left)) << "control " << i;
+        EXPECT_EQ(rects[i].top, Px(baseRects[i].top)) << "control " << i;
+        EXPECT_EQ(rects[i].right, Px(baseRects[i].right)) << "control " << i;
+        EXPECT_EQ(rects[i].bottom, Px(baseRects[i].bottom)) << "control " << i;
+    }
+    EXPECT_TRUE(Skin().functionNames == b.functionNames);
+
+    // Every picture at the scale's size.
+    for (const char* name : {"main_mask.jpg", "warning_mask.bmp", "main_normal.jpg", "advanced_down.jpg",
+                             "color_normal_gray.jpg", "menu_normal.jpg", "advanced menu_over.jpg", "warning_over.jpg"}) {
+        const Image at = Load(SKINS / name), ref = Load(SKINS_100 / name);
+        ASSERT_GT(at.w * ref.w, 0) << name;
+        EXPECT_EQ(at.w, Px(ref.w)) << name;
+        // Menu heights are whole rows plus the closing line.
+        if (std::string(name).find("menu") == std::string::npos) {
+            EXPECT_EQ(at.h, Px(ref.h)) << name;
+        }
+    }
+}
+
+// The hover look of every area lies on the area the description files give
+// it at this scale, and nothing else differs between the looks: the
+// pictures are drawn for the scaled rectangles, not resized.
+TEST_P(SkinData, LooksLieOnTheirAreas) {
+    const struct {
+        const char* normal;
+        const char* over;
+        const char* file;
+    } pages[] = {{"main_normal.jpg", "main_over.jpg", "skin_main_en.ini"},
+                 {"advanced_normal.jpg", "advanced_over.jpg", "skin_advance_en.ini"},
+                 {"color_normal_pink.jpg", "color_over_red.jpg", "skin_color_en.ini"}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.over);
+        const Image normal = Load(SKINS / page.normal), over = Load(SKINS / page.over);
+        ASSERT_TRUE(normal.w == over.w && normal.h == over.h && normal.w > 0);
+        std::vector<std::pair<Rect, std::string>> areas;  // with their style
+        auto add = [&](const std::wstring& file, int count) {
+            for (int i = 0; i < count; ++i) {
+                const std::string v = app.Raw(file, "BUTTONPOS", std::to_string(i)).value_or("");
+                const kdx::SkinEntry e = kdx::SplitSkinValue(Wide(v));
+                areas.push_back({kdx::SkinButtonFrom(e), Narrow(e.fields[6])});
+            }
+        };
+        add(app.Skin("skin_main_en.ini"), std::string(page.file) == "skin_main_en.ini" ? 80 : 17);
+        if (std::string(page.file) == "skin_advance_en.ini") add(app.Skin(page.file), 14);
+        if (std::string(page.file) == "skin_color_en.ini") add(app.Skin(page.file), 12);
+
+        auto diff = [&](int x, int y) {
+            const unsigned char* a = &normal.rgb[(size_t(y) * normal.w + x) * 3];
+            const unsigned char* c = &over.rgb[(size_t(y) * normal.w + x) * 3];
+            return std::abs(a[0] - c[0]) + std::abs(a[1] - c[1]) + std::abs(a[2] - c[2]);
+        };
+        std::vector<char> inArea(size_t(normal.w) * normal.h, 0);
+        for (const auto& [r, style] : areas) {
+            // Compression smears an edge over a couple of pixels.
+            for (int y = std::max(r.y - 3, 0); y < std::min(r.y + r.h + 3, normal.h); ++y)
+                for (int x = std::max(r.x - 3, 0); x < std::min(r.x + r.w + 3, normal.w); ++x) inArea[size_t(y) * normal.w + x] = 1;
+            static const std::set<std::string> plain = {"heading", "hint", "caption", "message", "none", "preview", "well", "dot", "status", "chip", "display"};
+            if (plain.count(style) != 0 || r.w <= 0) continue;
+            long sum = 0;
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x) sum += diff(x, y);
+            EXPECT_GT(sum / (r.w * r.h), 2) << "no hover look at " << r.x << "," << r.y << " (" << style << ")";
+        }
+        long outside = 0, count = 0;
+        for (int y = 0; y < normal.h; ++y)
+            for (int x = 0; x < normal.w; ++x)
+                if (!inArea[size_t(y) * normal.w + x]) {
+                    outside += diff(x, y);
+                    ++count;
+                }
+        EXPECT_LT(double(outside) / double(count), 1.0) << "the looks differ outside the areas";
+    }
+}
+
+class ProgramData : public ::testing::Test {
+protected:
+    InstalledProgram app;
+};
+
 struct Profile {
     int keys[8];
     int level, wheel, led;
@@ -384,7 +522,7 @@ Profile ReadProfile(InstalledProgram& app, const std::string& section) {
     return p;
 }
 
-TEST_F(SkinData, InitialProfilesAreUsable) {
+TEST_F(ProgramData, InitialProfilesAreUsable) {
     EXPECT_EQ(app.Int(app.program->paths.configPath, "Init", "CurConfig"), 1);
     kdx::LoadMacros(*app.program, app.program->paths.macroPath);
     const int macroCount = app.program->macros.macroCount;
@@ -413,7 +551,7 @@ TEST_F(SkinData, InitialProfilesAreUsable) {
     }
 }
 
-TEST_F(SkinData, FactoryMacrosLoadAndReleaseEveryKeyTheyPress) {
+TEST_F(ProgramData, FactoryMacrosLoadAndReleaseEveryKeyTheyPress) {
     kdx::LoadMacros(*app.program, app.program->paths.skinsDir + L"\\defMacro.dat");
     const kdx::MacroTable factory = app.program->macros;
     kdx::LoadMacros(*app.program, app.program->paths.macroPath);
@@ -456,14 +594,23 @@ TEST(SkinDataGenerator, OutputIsReproducible) {
     fs::create_directories(base);
     for (const char* run : {"a", "b"}) {
         const std::string command = std::string("\"") + KDX_SKINGEN_EXE + "\" \"" + KDX_SKIN_LAYOUT + "\" \"" +
-                                    KDX_FACTORY_DATA + "\" \"" + (base / run).string() + "\"";
+                                    KDX_FACTORY_DATA + "\" \"" + (base / run).string() + "\" --scales=100,125";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     const auto a = Snapshot(base / "a");
     EXPECT_GT(a.size(), 30u);
     EXPECT_TRUE(a == Snapshot(base / "b")) << "two runs differ";
-    // The build's own folder is current with the sources.
-    EXPECT_TRUE(a == Snapshot(DATA)) << "the build's program-data is stale";
+    // The build's own folder is current with the sources (as far as the runs
+    // here drew it: two sets keep this test short).
+    auto built = Snapshot(DATA);
+    auto a2 = a;
+    const auto dropUnshared = [](auto& from, const auto& other) {
+        for (auto it = from.begin(); it != from.end();)
+            it = other.count(it->first) == 0 && it->first.find("scale-") != std::string::npos ? from.erase(it) : std::next(it);
+    };
+    dropUnshared(built, a2);
+    dropUnshared(a2, built);
+    EXPECT_TRUE(a2 == built) << "the build's program-data is stale";
     fs::remove_all(base);
 }
 

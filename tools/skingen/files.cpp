@@ -28,8 +28,10 @@ void Put32(Bytes& b, uint32_t v) {
 
 std::string Num(int v) { return std::to_string(v); }
 
-std::string ButtonValue(const Area& a) {
-    return a.name + "," + Num(a.x) + "," + Num(a.y) + "," + Num(a.w) + "," + Num(a.h) + "," + a.caption + "," + a.style;
+std::string ButtonValue(const Area& a, float scale = 1.0f) {
+    const int x0 = Snap(a.x, scale), y0 = Snap(a.y, scale);
+    const int w = Snap(a.x + a.w, scale) - x0, h = Snap(a.y + a.h, scale) - y0;
+    return a.name + "," + Num(x0) + "," + Num(y0) + "," + Num(w) + "," + Num(h) + "," + a.caption + "," + a.style;
 }
 
 }  // namespace
@@ -128,10 +130,10 @@ void IniText::Section(const std::string& name) { text_ += "[" + name + "]\r\n"; 
 
 void IniText::Key(const std::string& key, const std::string& value) { text_ += key + "=" + value + "\r\n"; }
 
-std::vector<std::pair<std::string, std::string>> SkinDescriptions(const Layout& l) {
+std::vector<std::pair<std::string, std::string>> SkinDescriptions(const Layout& l, float scale) {
     auto buttons = [&](IniText& ini, const std::string& table, int count) {
         ini.Section("BUTTONPOS");
-        for (int i = 0; i < count; ++i) ini.Key(Num(i), ButtonValue(*l.Find(table, i)));
+        for (int i = 0; i < count; ++i) ini.Key(Num(i), ButtonValue(*l.Find(table, i), scale));
     };
     IniText main, color, advance, warning;
     buttons(main, "main", 80);
@@ -140,9 +142,9 @@ std::vector<std::pair<std::string, std::string>> SkinDescriptions(const Layout& 
     buttons(color, "color", 12);
     buttons(advance, "advance", 14);
     advance.Section("EDIT");
-    for (int i : {3, 4}) advance.Key(Num(i), ButtonValue(*l.Find("edit", i)));
+    for (int i : {3, 4}) advance.Key(Num(i), ButtonValue(*l.Find("edit", i), scale));
     advance.Section("MACRODISPLAY");
-    for (int i : {1, 2}) advance.Key(Num(i), ButtonValue(*l.Find("display", i)));
+    for (int i : {1, 2}) advance.Key(Num(i), ButtonValue(*l.Find("display", i), scale));
     buttons(warning, "warning", 3);
     return {{"skin_main_en.ini", main.Text()},
             {"skin_color_en.ini", color.Text()},

@@ -30,8 +30,9 @@ private:
     std::string text_;
 };
 
-// The skin description files, keyed by file name.
-std::vector<std::pair<std::string, std::string>> SkinDescriptions(const Layout& layout);
+// The skin description files, keyed by file name, with every rectangle's
+// edges rounded to the pixel edges of `scale`.
+std::vector<std::pair<std::string, std::string>> SkinDescriptions(const Layout& layout, float scale = 1.0f);
 std::string ConfigIni(const Factory& factory);
 // A macro file: section "Macros", "macroNum" and one 3192-digit record per macro.
 void WriteMacroFile(const Factory& factory, const std::string& path);

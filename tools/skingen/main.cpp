@@ -1,11 +1,18 @@
-// skingen LAYOUT FACTORY OUTDIR
+// skingen LAYOUT FACTORY OUTDIR [--scales=100,125,...]
 //
 // Writes the program-data folder: config.ini, Macro.dat, KDX_Lumo.ico and
-// skins/ with the skin description files and every picture.
+// skins/ with the skin description files and every picture at 100 %, and
+// skins/scale-NNN/ with the same files drawn for each further display scale.
+// --scales limits the sets written (the default is all of them).
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "files.h"
 #include "layout.h"
@@ -21,25 +28,18 @@ void Write(const std::filesystem::path& path, const std::string& text) {
     Write(path, skingen::Bytes(text.begin(), text.end()));
 }
 
-void Generate(const std::string& layoutPath, const std::string& factoryPath, const std::filesystem::path& out) {
+// One skin set: the four description files and every picture, at `percent`.
+void WriteSkinSet(const skingen::Layout& layout, const std::filesystem::path& dir, int percent) {
     using namespace skingen;
-    const Layout layout = ReadLayout(layoutPath);
-    const Factory factory = ReadFactory(factoryPath);
-    CheckComplete(layout, factory);
+    const float scale = percent / 100.0f;
+    std::filesystem::create_directories(dir);
+    for (const auto& [name, text] : SkinDescriptions(layout, scale)) Write(dir / name, text);
 
-    const std::filesystem::path skins = out / "skins";
-    std::filesystem::create_directories(skins);
-
-    for (const auto& [name, text] : SkinDescriptions(layout)) Write(skins / name, text);
-    Write(out / "config.ini", ConfigIni(factory));
-    WriteMacroFile(factory, (out / "Macro.dat").string());
-    WriteMacroFile(factory, (skins / "defMacro.dat").string());
-
-    const SkinPainter painter(layout);
-    auto jpg = [&](const std::string& name, const Canvas& c) { Write(skins / name, EncodeJpeg(c, JPEG_QUALITY)); };
+    const SkinPainter painter(layout, scale);
+    auto jpg = [&](const std::string& name, const Canvas& c) { Write(dir / name, EncodeJpeg(c, JPEG_QUALITY)); };
 
     jpg("main_mask.jpg", painter.Mask("main"));
-    Write(skins / "warning_mask.bmp", EncodeBmp24(painter.Mask("warning")));
+    Write(dir / "warning_mask.bmp", EncodeBmp24(painter.Mask("warning")));
 
     const struct {
         Page page;
@@ -60,7 +60,8 @@ void Generate(const std::string& layoutPath, const std::string& factoryPath, con
     jpg("dpi_slider.jpg", painter.SliderKnob());
 
     for (const MenuSpec& m : layout.menus) {
-        jpg(m.prefix + "_mask.jpg", Canvas(m.width, m.rows * m.rowHeight + 1, Color{}));
+        const MenuPixels px = MenuPixelsAt(m, scale);
+        jpg(m.prefix + "_mask.jpg", Canvas(px.width, px.height, Color{}));
         jpg(m.prefix + "_normal.jpg", painter.Menu(m, Look::Normal));
         jpg(m.prefix + "_over.jpg", painter.Menu(m, Look::Over));
         jpg(m.prefix + "_down.jpg", painter.Menu(m, Look::Down));
@@ -68,22 +69,72 @@ void Generate(const std::string& layoutPath, const std::string& factoryPath, con
 
     jpg("warning_normal.jpg", painter.Warning(Look::Normal));
     jpg("warning_over.jpg", painter.Warning(Look::Over));
+}
 
-    const std::vector<int> iconSizes = {16, 32, 48};
-    std::vector<std::vector<uint8_t>> icons;
-    for (int s : iconSizes) icons.push_back(painter.IconRgba(s));
-    Write(out / "KDX_Lumo.ico", EncodeIco(iconSizes, icons));
+constexpr int SCALES[] = {100, 125, 150, 175, 200};
+
+void Generate(const std::string& layoutPath, const std::string& factoryPath, const std::filesystem::path& out,
+              const std::set<int>& scales) {
+    using namespace skingen;
+    const Layout layout = ReadLayout(layoutPath);
+    const Factory factory = ReadFactory(factoryPath);
+    CheckComplete(layout, factory);
+
+    const std::filesystem::path skins = out / "skins";
+    std::filesystem::create_directories(skins);
+    Write(out / "config.ini", ConfigIni(factory));
+    WriteMacroFile(factory, (out / "Macro.dat").string());
+    WriteMacroFile(factory, (skins / "defMacro.dat").string());
+
+    // Icons for the small and large icon sizes of every scale.
+    const std::vector<int> iconSizes = {16, 20, 24, 28, 32, 40, 48, 56, 64};
+    {
+        const SkinPainter painter(layout);
+        std::vector<std::vector<uint8_t>> icons;
+        for (int s : iconSizes) icons.push_back(painter.IconRgba(s));
+        Write(out / "KDX_Lumo.ico", EncodeIco(iconSizes, icons));
+    }
+
+    // The sets are independent: drawn side by side, largest first.
+    std::vector<std::thread> workers;
+    std::vector<std::exception_ptr> errors(std::size(SCALES));
+    const unsigned parallel = std::max(1u, std::thread::hardware_concurrency());
+    size_t next = std::size(SCALES);
+    auto work = [&](size_t k) {
+        try {
+            const int percent = SCALES[k];
+            WriteSkinSet(layout, percent == 100 ? skins : skins / ("scale-" + std::to_string(percent)), percent);
+        } catch (...) {
+            errors[k] = std::current_exception();
+        }
+    };
+    while (next > 0) {
+        while (next > 0 && workers.size() < parallel) {
+            --next;
+            if (scales.count(SCALES[next]) != 0) workers.emplace_back(work, next);
+        }
+        for (std::thread& t : workers) t.join();
+        workers.clear();
+    }
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: skingen LAYOUT FACTORY OUTDIR\n");
+    std::set<int> scales(std::begin(SCALES), std::end(SCALES));
+    if (argc == 5 && std::string(argv[4]).rfind("--scales=", 0) == 0) {
+        scales.clear();
+        std::string list = std::string(argv[4]).substr(9) + ",";
+        for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
+            if (comma > at) scales.insert(std::atoi(list.substr(at, comma - at).c_str()));
+    } else if (argc != 4) {
+        std::fprintf(stderr, "usage: skingen LAYOUT FACTORY OUTDIR [--scales=100,125,...]\n");
         return 2;
     }
     try {
-        Generate(argv[1], argv[2], argv[3]);
+        Generate(argv[1], argv[2], argv[3], scales);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "skingen: %s\n", e.what());
         return 1;

@@ -120,16 +120,18 @@ Paint Radial(float cx, float cy, float radius, Color inner, Color outer) {
     return [=](float x, float y) { return Mix(inner, outer, Clamp01(std::hypot(x - cx, y - cy) / radius)); };
 }
 
-Canvas::Canvas(int width, int height, Color fill)
-    : width_(width), height_(height), pixels_(size_t(width) * height, fill) {
+int Snap(int v, float scale) { return int(std::lround(double(v) * double(scale))); }
+
+Canvas::Canvas(int width, int height, Color fill, float scale)
+    : width_(width), height_(height), scale_(scale), pixels_(size_t(width) * height, fill) {
     NoClip();
 }
 
 void Canvas::Clip(int x, int y, int w, int h) {
-    cx0_ = std::max(x, 0);
-    cy0_ = std::max(y, 0);
-    cx1_ = std::min(x + w, width_);
-    cy1_ = std::min(y + h, height_);
+    cx0_ = std::max(Snap(x, scale_), 0);
+    cy0_ = std::max(Snap(y, scale_), 0);
+    cx1_ = std::min(Snap(x + w, scale_), width_);
+    cy1_ = std::min(Snap(y + h, scale_), height_);
 }
 
 void Canvas::NoClip() {
@@ -138,19 +140,23 @@ void Canvas::NoClip() {
     cy1_ = height_;
 }
 
+// Calls f for every device pixel near the box with the layout coordinates of
+// the pixel's centre.
 template <typename F>
 void Canvas::Visit(const Box& b, float margin, F&& f) {
-    const int x0 = std::max(cx0_, int(std::floor(b.x0 - margin)));
-    const int y0 = std::max(cy0_, int(std::floor(b.y0 - margin)));
-    const int x1 = std::min(cx1_, int(std::ceil(b.x1 + margin)));
-    const int y1 = std::min(cy1_, int(std::ceil(b.y1 + margin)));
+    const float k = scale_;
+    const int x0 = std::max(cx0_, int(std::floor((b.x0 - margin) * k)));
+    const int y0 = std::max(cy0_, int(std::floor((b.y0 - margin) * k)));
+    const int x1 = std::min(cx1_, int(std::ceil((b.x1 + margin) * k)));
+    const int y1 = std::min(cy1_, int(std::ceil((b.y1 + margin) * k)));
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) f(x, y, x + 0.5f, y + 0.5f);
+        for (int x = x0; x < x1; ++x) f(x, y, (x + 0.5f) / k, (y + 0.5f) / k);
 }
 
 void Canvas::Fill(const Shape& s, const Paint& p, float opacity) {
+    // Coverage over one device pixel: the distance taken in device pixels.
     Visit(s.bounds, 1.0f, [&](int x, int y, float fx, float fy) {
-        const float a = Clamp01(0.5f - s.sdf(fx, fy)) * opacity;
+        const float a = Clamp01(0.5f - s.sdf(fx, fy) * scale_) * opacity;
         if (a <= 0) return;
         Color& dst = pixels_[size_t(y) * width_ + x];
         dst = Mix(dst, p(fx, fy), a);
@@ -171,30 +177,22 @@ void Canvas::Glow(const Shape& s, float radius, Color c, float strength) {
 void Canvas::InnerGlow(const Shape& s, float radius, Color c, float strength) {
     Visit(s.bounds, 1.0f, [&](int x, int y, float fx, float fy) {
         const float d = s.sdf(fx, fy);
-        if (d > 0.5f || d < -radius) return;
+        if (d * scale_ > 0.5f || d < -radius) return;
         const float t = 1.0f + std::min(d, 0.0f) / radius;
-        const float a = t * t * strength * Clamp01(0.5f - d);
+        const float a = t * t * strength * Clamp01(0.5f - d * scale_);
         Color& dst = pixels_[size_t(y) * width_ + x];
         dst = {dst.r + c.r * a, dst.g + c.g * a, dst.b + c.b * a};
     });
 }
 
 Canvas Canvas::Crop(int x, int y, int w, int h) const {
-    Canvas out(w, h, Color{});
+    Canvas out(w, h, Color{}, scale_);
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {
             const int sx = x + i, sy = y + j;
             if (sx >= 0 && sy >= 0 && sx < width_ && sy < height_) out.Set(i, j, At(sx, sy));
         }
     return out;
-}
-
-void Canvas::Paste(const Canvas& src, int x, int y) {
-    for (int j = 0; j < src.Height(); ++j)
-        for (int i = 0; i < src.Width(); ++i) {
-            const int dx = x + i, dy = y + j;
-            if (dx >= cx0_ && dy >= cy0_ && dx < cx1_ && dy < cy1_) Set(dx, dy, src.At(i, j));
-        }
 }
 
 std::vector<uint8_t> Canvas::Rgb8() const {

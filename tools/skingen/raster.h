@@ -48,15 +48,24 @@ Paint VGradient(float y0, Color c0, float y1, Color c1);
 Paint HGradient(float x0, Color c0, float x1, Color c1);
 Paint Radial(float cx, float cy, float radius, Color inner, Color outer);
 
+// Rounds a layout coordinate to the pixel edge it has at `scale`: both edges
+// of every rectangle go through this, so rectangles that touch, or do not,
+// at 100 % do the same at every scale.
+int Snap(int v, float scale);
+
+// A canvas of device pixels. Shapes, paints, clip boxes and distances are in
+// layout units; `scale` device pixels make one unit, so a picture is drawn
+// at its size rather than resized.
 class Canvas {
 public:
-    Canvas(int width, int height, Color fill);
+    Canvas(int width, int height, Color fill, float scale = 1.0f);
     int Width() const { return width_; }
     int Height() const { return height_; }
+    float ScaleFactor() const { return scale_; }
     Color At(int x, int y) const { return pixels_[size_t(y) * width_ + x]; }
     void Set(int x, int y, Color c) { pixels_[size_t(y) * width_ + x] = c; }
 
-    // Drawing stays inside the clip box (integer pixel edges) until reset.
+    // Drawing stays inside the clip box (layout units, snapped) until reset.
     void Clip(int x, int y, int w, int h);
     void NoClip();
 
@@ -66,9 +75,8 @@ public:
     // Light inside the shape near its edge, added; falls off over `radius` inwards.
     void InnerGlow(const Shape& s, float radius, Color c, float strength);
 
-    // Copy of a region as a new canvas.
+    // Copy of a region (device pixels) as a new canvas of the same scale.
     Canvas Crop(int x, int y, int w, int h) const;
-    void Paste(const Canvas& src, int x, int y);
     // 8-bit RGB rows, top to bottom.
     std::vector<uint8_t> Rgb8() const;
 
@@ -77,6 +85,7 @@ private:
     void Visit(const Box& b, float margin, F&& f);
 
     int width_, height_;
+    float scale_;
     std::vector<Color> pixels_;
     int cx0_ = 0, cy0_ = 0, cx1_ = 0, cy1_ = 0;
 };

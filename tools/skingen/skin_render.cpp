@@ -38,8 +38,7 @@ Shape Hexagon(float cx, float cy, float r) {
 }
 
 // The window outline as a polygon: corners cut or rounded, notches bitten out.
-std::vector<Pt> OutlinePoints(const WindowShape& w) {
-    const float W = float(w.width), H = float(w.height);
+std::vector<Pt> OutlinePoints(const WindowShape& w, float W, float H) {
     std::vector<Pt> pts;
     auto corner = [&](const Corner& c, float px, float py, float dx0, float dy0, float dx1, float dy1) {
         // (px, py) is the corner; (dx0, dy0) points back along the incoming
@@ -85,15 +84,17 @@ std::vector<Pt> OutlinePoints(const WindowShape& w) {
 
 // A shape whose distance is looked up per pixel: the window outline is
 // evaluated for every pixel of every page, so it is computed once.
-Shape Tabulated(const Shape& s, int width, int height) {
+// Tabulated per device pixel (width x height at `scale`).
+Shape Tabulated(const Shape& s, int width, int height, float scale) {
     auto table = std::make_shared<std::vector<float>>(size_t(width) * height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) (*table)[size_t(y) * width + x] = s.sdf(x + 0.5f, y + 0.5f);
-    return {[table, width, height](float fx, float fy) {
-                const int x = std::clamp(int(fx), 0, width - 1), y = std::clamp(int(fy), 0, height - 1);
+        for (int x = 0; x < width; ++x)
+            (*table)[size_t(y) * width + x] = s.sdf((x + 0.5f) / scale, (y + 0.5f) / scale);
+    return {[table, width, height, scale](float fx, float fy) {
+                const int x = std::clamp(int(fx * scale), 0, width - 1), y = std::clamp(int(fy * scale), 0, height - 1);
                 return (*table)[size_t(y) * width + x];
             },
-            {0, 0, float(width), float(height)}};
+            {0, 0, width / scale, height / scale}};
 }
 
 struct RectF {
@@ -102,13 +103,31 @@ struct RectF {
     float cy() const { return y + h / 2; }
 };
 
-RectF Of(const Area& a) { return {float(a.x), float(a.y), float(a.w), float(a.h)}; }
+// The area's rectangle with its edges on the pixel edges of the scale.
+RectF Of(const Area& a, float s) {
+    const int x0 = Snap(a.x, s), y0 = Snap(a.y, s), x1 = Snap(a.x + a.w, s), y1 = Snap(a.y + a.h, s);
+    return {x0 / s, y0 / s, (x1 - x0) / s, (y1 - y0) / s};
+}
+
+// A canvas of the window's size at the scale, in device pixels.
+Canvas WindowCanvas(const WindowShape& w, float s) { return Canvas(Snap(w.width, s), Snap(w.height, s), Color{}, s); }
 
 }  // namespace
 
-SkinPainter::SkinPainter(const Layout& layout)
-    : l_(layout), chrome_(layout.windows.at("main").width, layout.windows.at("main").height, Color{}) {
-    for (const auto& [name, w] : l_.windows) windowShapes_[name] = Tabulated(Polygon(OutlinePoints(w)), w.width, w.height);
+MenuPixels MenuPixelsAt(const MenuSpec& m, float scale) {
+    MenuPixels p;
+    p.width = Snap(m.width, scale);
+    p.rowHeight = Snap(m.rowHeight, scale);
+    p.height = m.rows * p.rowHeight + 1;
+    return p;
+}
+
+SkinPainter::SkinPainter(const Layout& layout, float scale)
+    : l_(layout), s_(scale), chrome_(WindowCanvas(layout.windows.at("main"), scale)) {
+    for (const auto& [name, w] : l_.windows) {
+        const int W = Snap(w.width, s_), H = Snap(w.height, s_);
+        windowShapes_[name] = Tabulated(Polygon(OutlinePoints(w, W / s_, H / s_)), W, H, s_);
+    }
     Chrome(chrome_);
 }
 
@@ -124,20 +143,19 @@ Color SkinPainter::LedColour(const Layout& layout, int level) {
 }
 
 Canvas SkinPainter::Mask(const std::string& window) const {
-    const WindowShape& w = l_.windows.at(window);
     const Shape s = WindowShapeOf(window);
-    Canvas c(w.width, w.height, White());
-    for (int y = 0; y < w.height; ++y)
-        for (int x = 0; x < w.width; ++x)
-            if (s.sdf(x + 0.5f, y + 0.5f) < 0) c.Set(x, y, Color{});
+    Canvas c = WindowCanvas(l_.windows.at(window), s_);
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x)
+            if (s.sdf((x + 0.5f) / s_, (y + 0.5f) / s_) < 0) c.Set(x, y, Color{});
+            else c.Set(x, y, White());
     return c;
 }
 
 // Background, header, sidebar, footer and the window's edge: identical on
 // every page so that the strip looks the same everywhere.
 void SkinPainter::Chrome(Canvas& c) const {
-    const WindowShape& w = l_.windows.at("main");
-    const float W = float(w.width), H = float(w.height);
+    const float W = c.Width() / s_, H = c.Height() / s_;
     c.Fill(RoundRect(0, 0, W, H, 0), VGradient(0, l_.C("bg_top"), H, l_.C("bg_bottom")));
 
     // Header band with a faint sheen and the neon base line under the logo.
@@ -339,7 +357,7 @@ void SkinPainter::Decor(Canvas& c, Page page, Preview preview) const {
             c.Fill(dot, Solid(l_.C(s.colour)));
         }
         if (const Area* a = l_.Find("color", 11)) {
-            const RectF r = Of(*a);
+            const RectF r = Of(*a, s_);
             const Shape stage = RoundRect(r.x + 0.5f, r.y + 0.5f, r.w - 1, r.h - 1, 8);
             c.Fill(stage, Radial(r.cx(), r.cy() + 40, r.h * 0.7f, Hex(0x12161e), Hex(0x06070a)));
             // Floor grid lines for depth.
@@ -370,7 +388,7 @@ void SkinPainter::Decor(Canvas& c, Page page, Preview preview) const {
 void SkinPainter::DrawArea(Canvas& c, const Area& a, Look look) const {
     if (a.w <= 0 || a.h <= 0) return;
     c.Clip(a.x, a.y, a.w, a.h);
-    const RectF r = Of(a);
+    const RectF r = Of(a, s_);
     const Color accent = l_.C("accent");
     const Shape box = RoundRect(r.x + 0.5f, r.y + 0.5f, r.w - 1, r.h - 1, 6);
 
@@ -605,8 +623,11 @@ Canvas SkinPainter::SliderKnob() const {
     // The rail under the knob's copy is the rail of the normal page, without its ticks.
     Canvas page = chrome_;
     Decor(page, Page::Main, {});
-    Canvas k = page.Crop(stop->x + 7, stop->y, stop->w, stop->h);
-    const float cx = stop->w / 2.0f - 7, cy = stop->h / 2.0f;
+    // The program adds its 7 pixels at every scale: they are device pixels.
+    const int x0 = Snap(stop->x, s_), y0 = Snap(stop->y, s_);
+    const int w = Snap(stop->x + stop->w, s_) - x0, h = Snap(stop->y + stop->h, s_) - y0;
+    Canvas k = page.Crop(x0 + 7, y0, w, h);
+    const float cx = (w / 2.0f - 7) / s_, cy = h / 2.0f / s_;
     const Color accent = l_.C("accent");
     const Shape knob = RoundRect(cx - 5, cy - 10, 10, 20, 4);
     k.Glow(knob, 7, accent, 0.45f);
@@ -617,13 +638,13 @@ Canvas SkinPainter::SliderKnob() const {
 }
 
 Canvas SkinPainter::Menu(const MenuSpec& m, Look look) const {
-    const int height = m.rows * m.rowHeight + 1;
-    Canvas c(m.width, height, Color{});
-    const float W = float(m.width), H = float(height);
+    const MenuPixels px = MenuPixelsAt(m, s_);
+    Canvas c(px.width, px.height, Color{}, s_);
+    const float W = px.width / s_, H = px.height / s_, rh = px.rowHeight / s_;
     const Color accent = l_.C("accent");
     c.Fill(RoundRect(0, 0, W, H, 0), VGradient(0, Hex(0x141820), H, Hex(0x0c0e13)));
     for (int row = 1; row <= m.rows; ++row) {
-        const float y = float((row - 1) * m.rowHeight), rh = float(m.rowHeight);
+        const float y = (row - 1) * rh;
         if (row > 1) c.Fill(RoundRect(8, y, W - 16, 1, 0), Solid(Hex(0x1c212b)));
         const Shape cell = RoundRect(3, y + 2, W - 6, rh - 3, 4);
         if (look == Look::Over) {
@@ -649,9 +670,8 @@ Canvas SkinPainter::Menu(const MenuSpec& m, Look look) const {
 }
 
 Canvas SkinPainter::Warning(Look look) const {
-    const WindowShape& w = l_.windows.at("warning");
-    const float W = float(w.width), H = float(w.height);
-    Canvas c(w.width, w.height, Color{});
+    Canvas c = WindowCanvas(l_.windows.at("warning"), s_);
+    const float W = c.Width() / s_, H = c.Height() / s_;
     const Color amber = l_.C("amber");
     c.Fill(RoundRect(0, 0, W, H, 0), VGradient(0, Hex(0x181b22), H, Hex(0x0b0d11)));
     const Shape win = WindowShapeOf("warning");

@@ -22,9 +22,18 @@ struct Preview {
     bool dark = false;
 };
 
+// The pixel sizes of a menu at a scale: rows of a whole number of pixels, so
+// that the program's row height (mask height / rows) is exact.
+struct MenuPixels {
+    int width = 0, rowHeight = 0, height = 0;
+};
+MenuPixels MenuPixelsAt(const MenuSpec& menu, float scale);
+
 class SkinPainter {
 public:
-    explicit SkinPainter(const Layout& layout);
+    // Draws at `scale` device pixels per layout pixel; areas land on the
+    // rectangles the scaled description files give them.
+    SkinPainter(const Layout& layout, float scale = 1.0f);
 
     Canvas PageImage(Page page, Look look, Preview preview = {}) const;
     // Black window, white holes; no grey edge pixels, so that compression
@@ -48,6 +57,7 @@ private:
     Shape WindowShapeOf(const std::string& window) const;
 
     const Layout& l_;
+    float s_;
     std::map<std::string, Shape> windowShapes_;
     Canvas chrome_;  // the same under every page
 };
