@@ -1,9 +1,11 @@
 #include "ui/skin/skin_reader.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/program.h"
 #include "config/decimal.h"
+#include "ui/skin/skin_scale.h"
 
 namespace kdx {
 
@@ -82,7 +84,19 @@ bool ReadRect(Program& program, const std::wstring& file, const std::wstring& se
 
 bool LoadSkinTables(Program& program) {
     SkinTables& skin = program.skin;
-    const std::wstring dir = program.paths.skinsDir + L"\\";
+    std::vector<int32_t> available;
+    // At 96 DPI the 100 % set is the one: the folders need not be looked at.
+    if (skin.dpi != BASE_DPI && skin.dpi > 0)
+        for (int32_t percent : SKIN_SET_SCALES)
+            if (percent != 100 &&
+                program.ports.files->Exists(SkinSetFolder(program.paths.skinsDir, percent) + L"\\" + SKIN_MAIN_FILE))
+                available.push_back(percent);
+    const SkinSetChoice choice = ChooseSkinSet(skin.dpi, available);
+    skin.setDir = SkinSetFolder(program.paths.skinsDir, choice.setPercent);
+    skin.setPercent = choice.setPercent;
+    skin.scaleNum = choice.num;
+    skin.scaleDen = choice.den;
+    const std::wstring dir = skin.setDir + L"\\";
 
     const std::wstring mainFile = dir + SKIN_MAIN_FILE;
     if (!ReadButtons(program, mainFile, skin.mainButtons)) return false;
@@ -101,7 +115,9 @@ bool LoadSkinTables(Program& program) {
     if (!ReadRect(program, advancedFile, L"MACRODISPLAY", 1, skin.macroListRect)) return false;
     if (!ReadRect(program, advancedFile, L"MACRODISPLAY", 2, skin.eventListRect)) return false;
 
-    return ReadButtons(program, dir + SKIN_WARNING_FILE, skin.warningButtons);
+    if (!ReadButtons(program, dir + SKIN_WARNING_FILE, skin.warningButtons)) return false;
+    ScaleSkinTables(skin, choice.num, choice.den);
+    return true;
 }
 
 }  // namespace kdx

@@ -47,6 +47,9 @@ inline const std::wstring SKIN_WARNING_FILE = L"LBWarning_en.ini";
 // areas and function names, lighting areas, advanced areas and the four
 // control rectangles, warning dialog areas). False as soon as a file is
 // missing; its message has been shown and nothing after it was read.
+// The files come from the set ChooseSkinSet picks for program.skin.dpi among
+// the sets present (a set is present when its main file is); a set drawn for
+// another scale has its coordinates scaled to the display.
 bool LoadSkinTables(Program& program);
 
 }  // namespace kdx

@@ -30,6 +30,14 @@ struct SkinTables {
     std::array<std::wstring, FUNCTION_LABEL_COUNT> functionNames;
     Rect countEditRect, nameEditRect, macroListRect, eventListRect;
     int32_t maskWidth = 0, maskHeight = 0;
+
+    // The display DPI the tables are read for (set before reading them), the
+    // folder of the set they came from and the factor num / den that took its
+    // coordinates to the display (1 / 1 when the set was drawn for it).
+    int32_t dpi = 96;
+    std::wstring setDir;
+    int32_t setPercent = 100;
+    int32_t scaleNum = 1, scaleDen = 1;
 };
 
 }  // namespace kdx
