@@ -9,7 +9,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KDX_BUILD_DIR:-$ROOT/build}
 cd "$ROOT"
-"$ROOT/scripts/build.sh" >/dev/null
+"$ROOT/scripts/build.sh"
 
 header="$BUILD/win-i686/generated/kdx_version.h"
 define() { sed -n -E "s/^#define $1 \"(.*)\"$/\1/p" "$header"; }
