@@ -85,6 +85,16 @@ reg_value() {  # name
     awk -v n="$1" '$1 == n { sub(/^ *[^ ]+ +REG_[A-Z_]+ +/, ""); print; exit }' <<<"$ENTRY"
 }
 
+# Waits up to ten seconds for the program's window to be mapped.
+window_viewable() {
+    local i
+    for i in $(seq 50); do
+        xwininfo -id "$E2E_WID" 2>/dev/null | grep -q IsViewable && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 # Waits until a push has reached the mouse and config.ini has settled (the
 # profile is saved after the push).
 wait_push_saved() {
@@ -127,7 +137,7 @@ e2e_check "kdxctl version names $VERSION" \
 # The installed program with the simulated mouse; a setting changed through it.
 export E2E_EXE="$INST_WIN\\KDX_Lumo.exe"
 if e2e_start_program; then
-    e2e_check "the installed program shows its window" bash -c "xwininfo -id $E2E_WID | grep -q IsViewable"
+    e2e_check "the installed program shows its window" window_viewable
     e2e_check "and pushes its profile to the mouse" [ "$(ctl reports | wc -l)" -eq 10 ]
     e2e_screenshot "$W/installed.png"
     ctl clear >/dev/null
