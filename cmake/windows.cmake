@@ -17,14 +17,20 @@ if(NOT KDX_DATA_DIR)
   message(FATAL_ERROR "Set KDX_DATA_DIR to the native build's program-data folder (scripts/build.sh does)")
 endif()
 configure_file(${KDX_DATA_DIR}/KDX_Lumo.ico ${CMAKE_BINARY_DIR}/res/KDX_Lumo.ico COPYONLY)
-set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/res -I${CMAKE_SOURCE_DIR}/src/app/win32 -I${CMAKE_SOURCE_DIR}/src -c 65001")
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/res -I${CMAKE_SOURCE_DIR}/src/app/win32 -I${CMAKE_SOURCE_DIR}/src -I${CMAKE_SOURCE_DIR}/packaging/windows -I${CMAKE_BINARY_DIR}/generated -c 65001")
 enable_language(RC)
+# The resource scripts include the version and the manifest; a change to
+# either rebuilds them.
+set(KDX_RC_SHARED ${CMAKE_SOURCE_DIR}/packaging/windows/version_info.rc ${CMAKE_SOURCE_DIR}/packaging/windows/KDX_Lumo.manifest ${CMAKE_BINARY_DIR}/generated/kdx_version.h)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/app/win32/KDX_Lumo.rc ${CMAKE_SOURCE_DIR}/tools/kdxctl/kdxctl.rc
+  PROPERTIES OBJECT_DEPENDS "${KDX_RC_SHARED}")
 
 add_executable(KDX_Lumo WIN32 ${CMAKE_SOURCE_DIR}/src/app/win32/winmain.cpp ${CMAKE_SOURCE_DIR}/src/app/win32/KDX_Lumo.rc)
 target_link_libraries(KDX_Lumo PRIVATE kdx_win)
 target_link_options(KDX_Lumo PRIVATE -municode)
 
 include(${CMAKE_SOURCE_DIR}/cmake/kdxctl.cmake)
+target_sources(kdxctl PRIVATE ${CMAKE_SOURCE_DIR}/tools/kdxctl/kdxctl.rc)
 
 # GoogleTest from Debian's source package, built for the target.
 if(EXISTS /usr/src/googletest/CMakeLists.txt)

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds everything: the native core, tests, kdxctl and the generated data;
 # the Windows program for x86_64 (runs under Wine) and i686 (the release
-# target); then lays out the program folder out/KDX_Lumo.
+# target); then lays out the program folders out/KDX_Lumo and out/KDX_Lumo-i686.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KDX_BUILD_DIR:-$ROOT/build}
@@ -36,6 +36,10 @@ rm -rf "$OUT"
 mkdir -p "$OUT"
 cp "$BUILD/win-x86_64/KDX_Lumo.exe" "$BUILD/win-x86_64/kdxctl.exe" "$OUT/"
 cp -r "$DATA/skins" "$DATA/config.ini" "$DATA/Macro.dat" "$OUT/"
-mkdir -p "$ROOT/out/KDX_Lumo-i686"
-cp "$BUILD/win-i686/KDX_Lumo.exe" "$BUILD/win-i686/kdxctl.exe" "$ROOT/out/KDX_Lumo-i686/"
+# The release program folder (what the installer and the portable zip hold).
+OUT32="$ROOT/out/KDX_Lumo-i686"
+rm -rf "$OUT32"
+mkdir -p "$OUT32"
+cp "$BUILD/win-i686/KDX_Lumo.exe" "$BUILD/win-i686/kdxctl.exe" "$OUT32/"
+cp -r "$DATA/skins" "$DATA/config.ini" "$DATA/Macro.dat" "$OUT32/"
 echo "build: program folder $OUT"

@@ -4,7 +4,8 @@
 #   1. the portable core natively (GoogleTest through ctest), again under
 #      ASan+UBSan, and its concurrent parts under TSan;
 #   2. the Win32 adapters and the framework layer under Wine (ctest);
-#   3. end to end: the real KDX_Lumo.exe under Wine and Xvfb (tests/e2e).
+#   3. end to end: the real KDX_Lumo.exe under Wine and Xvfb (tests/e2e),
+#      the release artefacts of scripts/package.sh and their installer among them.
 # Ends with one line "N passed, M failed" over all tiers.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,6 +55,15 @@ if [[ $line =~ ^layers:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
     RESULTS+=("$line")
 else
     RESULTS+=("layers: no result")
+    FAILED=$((FAILED + 1))
+fi
+
+# The release artefacts, for the installer's end-to-end tests; a failure to
+# make them counts as one.
+echo "=== package"
+if ! "$ROOT/scripts/package.sh" >"$BUILD/package.log" 2>&1; then
+    tail -30 "$BUILD/package.log"
+    RESULTS+=("package: failed")
     FAILED=$((FAILED + 1))
 fi
 

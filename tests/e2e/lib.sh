@@ -13,6 +13,8 @@
 #
 # Environment: KDX_PROGRAM_DIR (the laid-out program folder, default out/KDX_Lumo),
 # WINEPREFIX (default $HOME/.kdx-wine), DISPLAY (Xvfb is started when unset).
+# E2E_EXE, when set, is the program e2e_start_program starts (a Windows path)
+# instead of the copy in $E2E_DIR.
 
 set -u
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -60,7 +62,7 @@ e2e_free_port() {
 e2e_start_program() {
     E2E_PORT=$(e2e_free_port)
     (cd "$E2E_DIR" && env "$@" KORVIX3_SIMULATED_MOUSE=$E2E_PORT KORVIX3_SIMULATED_MOUSE_LOG="$E2E_LOG" \
-        wine KDX_Lumo.exe >"$E2E_DIR/wine.out" 2>&1) &
+        wine "${E2E_EXE:-KDX_Lumo.exe}" >"$E2E_DIR/wine.out" 2>&1) &
     E2E_PID=$!
     local i
     for i in $(seq 200); do

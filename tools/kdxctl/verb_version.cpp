@@ -1,3 +1,4 @@
+#include "kdx_version.h"
 #include "kdxctl.h"
 
 namespace kdx::ctl {
@@ -5,7 +6,7 @@ namespace {
 
 int RunVersion(const std::vector<std::string>& args, Io io) {
     if (!args.empty()) return Usage(io);
-    std::fprintf(io.out, "kdxctl 1.0 (KDX_Lumo for KORVIX3)\n");
+    std::fprintf(io.out, "kdxctl " KDX_VERSION_TEXT " (KDX_Lumo for KORVIX3)\n");
     return EXIT_OK;
 }
 

@@ -1,0 +1,181 @@
+; KDX_Lumo's installer: per user, without elevation, into
+; %LOCALAPPDATA%\Programs\KDX_Lumo. scripts/package.sh builds it:
+;   makensis -DVERSION=1.2.3 -DPUBLISHER=... -DPROGRAM_DIR=<laid-out program folder>
+;            -DICON=<KDX_Lumo.ico> -DOUTFILE=<setup.exe> [-DX64] KDX_Lumo.nsi
+; X64 makes an x86-64 installer around the x86_64 build (for running it under
+; Wine); the release is the 32-bit one.
+;
+; Command line: /S silent, /D=<folder> (last, unquoted), /NOAUTOSTART leaves
+; out the Startup shortcut. A silent run that finds KDX_Lumo running exits
+; with code 2 and changes nothing.
+;
+; The program keeps its settings (config.ini, Macro.dat) beside itself: an
+; upgrade writes them only when absent, and an uninstall deletes them only
+; when the user agrees (never when silent).
+
+Unicode true
+!ifdef X64
+  Target amd64-unicode
+!endif
+SetCompressor /SOLID lzma
+RequestExecutionLevel user
+ManifestSupportedOS all
+
+!define PRODUCT "KDX_Lumo"
+!define EXE "KDX_Lumo.exe"
+!define UNINSTALLER "Uninstall.exe"
+!define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+; The program's single-instance mutex: it exists while KDX_Lumo runs.
+!define INSTANCE_MUTEX "CKDX_LumoApp"
+!define RUNNING_TEXT "KDX_Lumo is running.$\r$\n$\r$\nEnd it (right-click its tray icon, then Exit Driver) and choose Retry, or choose Cancel to stop."
+; Silent runs that find the program running end with this code.
+!define EXIT_RUNNING 2
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+InstallDirRegKey HKCU "${UNINST_KEY}" "InstallLocation"
+BrandingText "${PRODUCT} ${VERSION}"
+ShowInstDetails nevershow
+ShowUninstDetails nevershow
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include Sections.nsh
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
+!define MUI_FINISHPAGE_RUN_TEXT "Start KDX_Lumo now"
+
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${PRODUCT} ${VERSION} Setup"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright (C) ${PUBLISHER}"
+
+; Waits while KDX_Lumo runs: Retry/Cancel when interactive; a silent run ends
+; at once with EXIT_RUNNING. Called before anything is changed.
+!macro REFUSE_WHILE_RUNNING UN
+Function ${UN}RefuseWhileRunning
+  ${Do}
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${INSTANCE_MUTEX}") p.r0'
+    ${If} $0 P= 0
+      ${Break}
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r0)'
+    ${If} ${Silent}
+      SetErrorLevel ${EXIT_RUNNING}
+      Quit
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${RUNNING_TEXT}" IDRETRY retry
+    SetErrorLevel 1
+    Quit
+    retry:
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro REFUSE_WHILE_RUNNING ""
+!insertmacro REFUSE_WHILE_RUNNING "un."
+
+Section "KDX_Lumo" SecProgram
+  SectionIn RO
+  ; The user may have started the program while the pages were shown.
+  Call RefuseWhileRunning
+
+  SetOutPath "$INSTDIR"
+  File "${PROGRAM_DIR}/${EXE}"
+  File "${PROGRAM_DIR}/kdxctl.exe"
+  ; The user's settings and macros: only on the first install.
+  SetOverwrite off
+  File "${PROGRAM_DIR}/config.ini"
+  File "${PROGRAM_DIR}/Macro.dat"
+  SetOverwrite on
+  ; The skins are the program's own: replaced whole, so no stale file stays.
+  RMDir /r "$INSTDIR\skins"
+  SetOutPath "$INSTDIR\skins"
+  File /r "${PROGRAM_DIR}/skins/*"
+  SetOutPath "$INSTDIR"
+
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0
+
+  WriteRegStr HKCU "${UNINST_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKCU "${UNINST_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINST_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINST_KEY}" "DisplayIcon" "$INSTDIR\${EXE},0"
+  WriteRegStr HKCU "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINST_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr HKCU "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  WriteRegDWORD HKCU "${UNINST_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINST_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKCU "${UNINST_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Section "Start KDX_Lumo when I sign in" SecAutostart
+  CreateShortcut "$SMSTARTUP\${PRODUCT}.lnk" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0
+SectionEnd
+
+; An upgrade without the option drops the shortcut an earlier install made.
+Section "-AutostartOff"
+  ${IfNot} ${SectionIsSelected} ${SecAutostart}
+    Delete "$SMSTARTUP\${PRODUCT}.lnk"
+  ${EndIf}
+SectionEnd
+
+Function .onInit
+  Call RefuseWhileRunning
+  ; An upgrade keeps the earlier choice: no Startup shortcut, no option.
+  ReadRegStr $0 HKCU "${UNINST_KEY}" "UninstallString"
+  ${If} $0 != ""
+  ${AndIfNot} ${FileExists} "$SMSTARTUP\${PRODUCT}.lnk"
+    !insertmacro UnselectSection ${SecAutostart}
+  ${EndIf}
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/NOAUTOSTART" $1
+  ${IfNot} ${Errors}
+    !insertmacro UnselectSection ${SecAutostart}
+  ${EndIf}
+FunctionEnd
+
+Function un.onInit
+  Call un.RefuseWhileRunning
+FunctionEnd
+
+Section "Uninstall"
+  Call un.RefuseWhileRunning
+
+  Delete "$INSTDIR\${EXE}"
+  Delete "$INSTDIR\kdxctl.exe"
+  RMDir /r "$INSTDIR\skins"
+  Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  Delete "$SMSTARTUP\${PRODUCT}.lnk"
+  DeleteRegKey HKCU "${UNINST_KEY}"
+
+  MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
+    "Also delete your KDX_Lumo settings and macros (config.ini and Macro.dat)?$\r$\n$\r$\nChoose No to keep them for a later install." \
+    /SD IDNO IDNO keep
+  Delete "$INSTDIR\config.ini"
+  Delete "$INSTDIR\Macro.dat"
+  keep:
+
+  Delete "$INSTDIR\${UNINSTALLER}"
+  ; Only when empty: files the user put there stay.
+  RMDir "$INSTDIR"
+SectionEnd

@@ -1,0 +1,199 @@
+#!/bin/bash
+# The release artefacts of scripts/package.sh (out/dist): what the 32-bit
+# installer and the portable zip hold; then the x86-64 installer under Wine in
+# a fresh user profile (a prefix of its own, copied from the prepared one):
+# silent install, the installed program, refusal while it runs, an upgrade
+# that keeps the user's files, and silent uninstall.
+source "$(dirname "$0")/lib.sh"
+e2e_begin installer
+
+DIST="$E2E_ROOT/out/dist"
+VERSION=$(sed -n -E 's/^project\(KDX_Lumo VERSION ([0-9.]+) .*/\1/p' "$E2E_ROOT/CMakeLists.txt")
+SETUP32="$DIST/KDX_Lumo-$VERSION-setup.exe"
+SETUP64="$DIST/KDX_Lumo-$VERSION-x64-setup.exe"
+ZIP="$DIST/KDX_Lumo-$VERSION-portable.zip"
+W="$E2E_DIR/work"
+mkdir -p "$W"
+
+# --- the executables in the artefacts ---------------------------------------
+
+# IMAGE_FILE_HEADER.Machine as four hex digits (014c: i386, 8664: x86-64).
+pe_machine() {
+    local off
+    off=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+    od -An -tx2 -j$((off + 4)) -N2 "$1" | tr -d ' '
+}
+
+# Resource scripts read back from an executable.
+manifest_as_invoker() { grep -q '^1 24' <<<"$1" && grep -q 'level=""asInvoker""' <<<"$1"; }
+supported_os_count() {
+    grep -c -E '35138b9a-5d96-4fbd-8e2d-a2440225f93a|4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38|1f676c76-80e1-4239-95bb-83d0f6d0da78|8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a' <<<"$1"
+}
+version_is() { grep -q "FILEVERSION ${2//./, }, 0" <<<"$1" && grep -q "\"ProductVersion\", \"$2\"" <<<"$1"; }
+
+# A release executable: 32-bit, with the manifest (resource 1 of type 24) and
+# the version resource.
+check_release_exe() {  # what exe
+    local rc
+    e2e_check "$1: KDX_Lumo.exe is 32-bit (i386)" [ "$(pe_machine "$2")" = 014c ]
+    rc=$(i686-w64-mingw32-windres -i "$2" -J coff -O rc 2>/dev/null)
+    e2e_check "$1: the manifest runs as invoker" manifest_as_invoker "$rc"
+    e2e_check "$1: the manifest names Windows 7 to 11" [ "$(supported_os_count "$rc")" -eq 4 ]
+    e2e_check "$1: the version resource holds $VERSION" version_is "$rc" "$VERSION"
+}
+
+e2e_check "the three artefacts carry the version $VERSION" \
+    bash -c "[ -n '$VERSION' ] && [ -f '$SETUP32' ] && [ -f '$SETUP64' ] && [ -f '$ZIP' ]"
+
+rm -rf "$W/setup32" && 7z x -y -o"$W/setup32" "$SETUP32" >/dev/null
+check_release_exe "release installer" "$W/setup32/KDX_Lumo.exe"
+e2e_check "release installer: kdxctl.exe is 32-bit" [ "$(pe_machine "$W/setup32/kdxctl.exe")" = 014c ]
+e2e_check "release installer: the installer itself is 32-bit" [ "$(pe_machine "$SETUP32")" = 014c ]
+
+rm -rf "$W/zip" && unzip -q "$ZIP" -d "$W/zip"
+check_release_exe "portable zip" "$W/zip/KDX_Lumo/KDX_Lumo.exe"
+e2e_check "portable zip: the whole program folder" \
+    bash -c "cd '$W/zip/KDX_Lumo' && [ -f kdxctl.exe ] && [ -f config.ini ] && [ -f Macro.dat ] && diff -r skins '$KDX_PROGRAM_DIR/skins' >/dev/null"
+e2e_check "x64 installer: an x86-64 installer" [ "$(pe_machine "$SETUP64")" = 8664 ]
+
+# --- the installer under Wine ------------------------------------------------
+
+# A fresh user profile: a prefix of its own, so that nothing of another test
+# (nor of an earlier run) is found there.
+SOURCE_PREFIX=$WINEPREFIX
+export WINEPREFIX="$E2E_DIR/prefix"
+cp -a "$SOURCE_PREFIX" "$WINEPREFIX"
+rm -rf "$W/setup32" "$W/zip"
+trap 'wineserver -k >/dev/null 2>&1; rm -rf "$WINEPREFIX"' EXIT
+
+win_env() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
+LOCAL_WIN=$(win_env LOCALAPPDATA)
+INST_WIN="$LOCAL_WIN\\Programs\\KDX_Lumo"
+INST=$(winepath -u "$INST_WIN" 2>/dev/null)
+MENU=$(winepath -u "$(win_env APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs" 2>/dev/null)
+# The Startup folder's name differs in case between Windows versions.
+STARTUP=$(find "$MENU" -maxdepth 1 -iname startup -print -quit)
+KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KDX_Lumo'
+e2e_log "install folder $INST_WIN"
+
+setup() { wine "$SETUP64" "$@" >/dev/null 2>&1; }
+
+# The uninstall entry as `reg query` shows it, and one of its values.
+entry() { wine reg query "$KEY" 2>&1 | tr -d '\r'; }
+entry_exists() { wine reg query "$KEY" >/dev/null 2>&1; }
+reg_value() {  # name
+    awk -v n="$1" '$1 == n { sub(/^ *[^ ]+ +REG_[A-Z_]+ +/, ""); print; exit }' <<<"$ENTRY"
+}
+
+# Waits up to ten seconds for the program's window to be mapped.
+window_viewable() {
+    local i
+    for i in $(seq 50); do
+        xwininfo -id "$E2E_WID" 2>/dev/null | grep -q IsViewable && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Waits until a push has reached the mouse and config.ini has settled (the
+# profile is saved after the push).
+wait_push_saved() {
+    local i prev="" cur
+    for i in $(seq 60); do [ "$(ctl reports 2>/dev/null | wc -l)" -ge 10 ] && break; sleep 0.5; done
+    for i in $(seq 30); do
+        cur=$(md5sum <"$INST/config.ini")
+        [ "$cur" = "$prev" ] && return 0
+        prev=$cur
+        sleep 1
+    done
+}
+
+# Everything an install can touch: the files of the folder and the
+# shortcuts with their checksums, and the uninstall entry.
+state() {
+    (cd "$INST" 2>/dev/null && find . -type f -print0 | sort -z | xargs -0 -r md5sum)
+    ls -l "$MENU/KDX_Lumo.lnk" "$STARTUP/KDX_Lumo.lnk" 2>&1
+    entry
+}
+
+setup /S
+rc=$?
+e2e_check "silent install exits 0" [ "$rc" -eq 0 ]
+e2e_check "the program folder is installed" \
+    bash -c "cd '$INST' && cmp -s KDX_Lumo.exe '$KDX_PROGRAM_DIR/KDX_Lumo.exe' && cmp -s kdxctl.exe '$KDX_PROGRAM_DIR/kdxctl.exe' && cmp -s config.ini '$KDX_PROGRAM_DIR/config.ini' && cmp -s Macro.dat '$KDX_PROGRAM_DIR/Macro.dat' && diff -r skins '$KDX_PROGRAM_DIR/skins' >/dev/null && [ -f Uninstall.exe ]"
+e2e_check "a Start-menu shortcut to the program" grep -qa 'KDX_Lumo.exe' "$MENU/KDX_Lumo.lnk"
+e2e_check "a Startup shortcut (on by default)" grep -qa 'KDX_Lumo.exe' "$STARTUP/KDX_Lumo.lnk"
+ENTRY=$(entry)
+e2e_check "uninstall entry: name, version, publisher" \
+    [ "$(reg_value DisplayName)/$(reg_value DisplayVersion)/$(reg_value Publisher)" = "KDX_Lumo/$VERSION/KDX_Lumo Project" ]
+e2e_check "uninstall entry: icon and uninstall commands" \
+    [ "$(reg_value DisplayIcon)|$(reg_value UninstallString)|$(reg_value QuietUninstallString)" = \
+      "$INST_WIN\\KDX_Lumo.exe,0|\"$INST_WIN\\Uninstall.exe\"|\"$INST_WIN\\Uninstall.exe\" /S" ]
+size=$(reg_value EstimatedSize)
+e2e_check "uninstall entry: the size in KiB" [ $((size)) -ge $(( $(du -sk "$INST" | cut -f1) / 2 )) ]
+e2e_check "kdxctl version names $VERSION" \
+    bash -c "wine '$INST_WIN\\kdxctl.exe' version 2>/dev/null | tr -d '\\r' | grep -qx 'kdxctl $VERSION (KDX_Lumo for KORVIX3)'"
+
+# The installed program with the simulated mouse; a setting changed through it.
+export E2E_EXE="$INST_WIN\\KDX_Lumo.exe"
+if e2e_start_program; then
+    e2e_check "the installed program shows its window" window_viewable
+    e2e_check "and pushes its profile to the mouse" [ "$(ctl reports | wc -l)" -eq 10 ]
+    e2e_screenshot "$W/installed.png"
+    ctl clear >/dev/null
+    e2e_click_area main 6      # profile 3
+    e2e_click_area main 3      # apply: writes it to config.ini as the current one
+    wait_push_saved
+else
+    e2e_check "the installed program starts" false
+fi
+e2e_check "the change reached the installed config.ini" \
+    grep -q '^CurConfig=3' <(tr -d '\r' <"$INST/config.ini")
+
+# While it runs, neither the installer nor the uninstaller changes anything.
+rm -f "$MENU/KDX_Lumo.lnk"         # an install would put it back
+touch "$INST/skins/stale.txt"      # and remove this
+before=$(state)
+setup /S
+rc=$?
+e2e_check "a silent install while the program runs exits non-zero" [ "$rc" -ne 0 ]
+e2e_check "and changes nothing" [ "$(state)" = "$before" ]
+wine "$INST_WIN\\Uninstall.exe" /S "_?=$INST_WIN" >/dev/null 2>&1
+rc=$?
+e2e_check "a silent uninstall while the program runs exits non-zero" [ "$rc" -ne 0 ]
+e2e_check "and changes nothing either" [ "$(state)" = "$before" ]
+e2e_stop_program
+
+# Upgrade: executables and skins replaced, the user's two files kept.
+printf '[Macros]\r\n' >>"$INST/Macro.dat"
+printf 'MZ' >>"$INST/KDX_Lumo.exe"
+cp "$INST/config.ini" "$W/config.ini"
+cp "$INST/Macro.dat" "$W/Macro.dat"
+setup /S
+rc=$?
+e2e_check "a silent upgrade exits 0" [ "$rc" -eq 0 ]
+e2e_check "the upgrade keeps config.ini byte for byte" cmp -s "$INST/config.ini" "$W/config.ini"
+e2e_check "the upgrade keeps Macro.dat byte for byte" cmp -s "$INST/Macro.dat" "$W/Macro.dat"
+e2e_check "the upgrade replaces the executable" cmp -s "$INST/KDX_Lumo.exe" "$KDX_PROGRAM_DIR/KDX_Lumo.exe"
+e2e_check "the upgrade replaces the skins folder" bash -c "[ ! -e '$INST/skins/stale.txt' ] && diff -r '$INST/skins' '$KDX_PROGRAM_DIR/skins' >/dev/null"
+e2e_check "the upgrade puts the Start-menu shortcut back" [ -f "$MENU/KDX_Lumo.lnk" ]
+
+# Silent uninstall: the program and its entries go, the user's files stay.
+wine "$INST_WIN\\Uninstall.exe" /S >/dev/null 2>&1
+wineserver -w
+e2e_check "uninstall removes the program" \
+    bash -c "cd '$INST' && [ ! -e KDX_Lumo.exe ] && [ ! -e kdxctl.exe ] && [ ! -e skins ] && [ ! -e Uninstall.exe ]"
+e2e_check "uninstall removes both shortcuts" bash -c "[ ! -e '$MENU/KDX_Lumo.lnk' ] && [ ! -e '$STARTUP/KDX_Lumo.lnk' ]"
+entry_exists
+e2e_check "uninstall removes the uninstall entry" [ $? -ne 0 ]
+e2e_check "a silent uninstall keeps config.ini and Macro.dat" \
+    bash -c "cmp -s '$INST/config.ini' '$W/config.ini' && cmp -s '$INST/Macro.dat' '$W/Macro.dat'"
+
+# /D= chooses the folder.
+setup /S '/D=C:\KDX'
+rc=$?
+ENTRY=$(entry)
+e2e_check "/D= installs into the folder given" \
+    bash -c "[ $rc -eq 0 ] && [ -f '$WINEPREFIX/drive_c/KDX/KDX_Lumo.exe' ] && [ '$(reg_value InstallLocation)' = 'C:\KDX' ]"
+
+e2e_end
