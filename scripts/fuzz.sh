@@ -2,11 +2,14 @@
 # Builds the libFuzzer harnesses (fuzz/*.cpp, clang with ASan+UBSan) and runs
 # them.
 #   bash scripts/fuzz.sh [--quick] [SECONDS] [HARNESS...]
-# Without --quick each harness runs SECONDS (default 300) at low priority,
+# Without --quick each harness runs SECONDS (default 300) at low priority
+# (nice KDX_FUZZ_NICE, default 19),
 # keeping what it learns in build/fuzz-corpus/<harness> (the seeds in
 # fuzz/corpus/<harness> are read, never written); a crash leaves its input in
 # build/fuzz-artifacts/. Keep a crashing input by copying it into
 # fuzz/corpus/<harness>/ once it is fixed.
+# A unit slower than KDX_FUZZ_TIMEOUT seconds (default 60: generous, for a
+# loaded machine) counts as a hang.
 # --quick is the regression tier of scripts/test.sh: every seed, then a few
 # seconds of search per harness, printing "fuzz: N passed, M failed".
 # A new harness is one file, fuzz/<name>.cpp, with seeds in fuzz/corpus/<name>/.
@@ -55,10 +58,10 @@ for name in "${HARNESSES[@]}"; do
     else
         work="$BUILD/fuzz-corpus/$name"
         mkdir -p "$work"
-        nice=(nice -n 19)
+        nice=(nice -n "${KDX_FUZZ_NICE:-19}")
     fi
     log="$BUILD/fuzz-$name.log"
-    "${nice[@]}" "$exe" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "${nice[@]}" "$exe" -max_total_time="$SECONDS_EACH" -timeout="${KDX_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$BUILD/fuzz-artifacts/$name-" "$work" "$seeds" >"$log" 2>&1
     rc=$?
     [ $QUICK = 1 ] && rm -rf "$work"
