@@ -6,11 +6,12 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "The fuzzing harnesses need clang (CMAKE_CXX_COMPILER=clang++)")
 endif()
 
-file(GLOB KDX_KDXCTL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/kdxctl/*.cpp)
-list(FILTER KDX_KDXCTL_SOURCES EXCLUDE REGEX "/main\\.cpp$")
-add_library(kdxctl_verbs OBJECT ${KDX_KDXCTL_SOURCES})
-target_link_libraries(kdxctl_verbs PUBLIC kdx_core)
-target_include_directories(kdxctl_verbs PUBLIC ${CMAKE_SOURCE_DIR}/tools/kdxctl)
+# kdxctl's verbs, with the Linux adapters their device verbs use (the
+# kdxctl harness lends them a simulated mouse instead).
+file(GLOB_RECURSE KDX_LINUX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/linux/*.cpp)
+add_library(kdx_linux STATIC ${KDX_LINUX_SOURCES})
+target_link_libraries(kdx_linux PUBLIC kdx_core)
+include(${CMAKE_SOURCE_DIR}/cmake/kdxctl.cmake)
 
 add_custom_target(fuzzers)
 file(GLOB KDX_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)

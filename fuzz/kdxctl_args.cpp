@@ -1,6 +1,8 @@
 // kdxctl's command line: the input is the arguments, separated by NUL bytes,
 // run against a config.ini and a Macro.dat held in memory (and whatever files
-// the arguments create there).
+// the arguments create there) and a simulated mouse lent to the device verbs
+// in place of the system's bus; watch reads nothing.
+#include "device_session.h"
 #include "harness.h"
 #include "kdxctl.h"
 
@@ -23,11 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else
             args.back().push_back(static_cast<char>(data[i]));
     }
+    SimulatedMouse mouse;
+    ctl::LendBus(&mouse);
+    ctl::SetWatchLimit(0);
     fakes::TextProfileFile files;
     files.Put(L"config.ini", CONFIG);
     files.Put(L"Macro.dat", MACROS);
     static FILE* const sink = std::fopen("/dev/null", "w");
     const int code = ctl::Run(args, ctl::Io{sink, sink, &files});
+    ctl::LendBus(nullptr);
     fuzz::Check(code == ctl::EXIT_OK || code == ctl::EXIT_FAILURE_ || code == ctl::EXIT_USAGE, "a documented exit code");
     return 0;
 }
