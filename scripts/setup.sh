@@ -8,6 +8,7 @@ PACKAGES=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
     wine wine64 xvfb xauth x11-utils xdotool imagemagick fonts-wqy-zenhei fonts-dejavu-core
     nsis zip unzip p7zip-full
+    clang-14 libclang-rt-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

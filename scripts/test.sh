@@ -5,7 +5,8 @@
 #      ASan+UBSan, and its concurrent parts under TSan;
 #   2. the Win32 adapters and the framework layer under Wine (ctest);
 #   3. end to end: the real KDX_Lumo.exe under Wine and Xvfb (tests/e2e),
-#      the release artefacts of scripts/package.sh and their installer among them.
+#      the release artefacts of scripts/package.sh and their installer among them;
+#   and the fuzzing harnesses briefly (clang, libFuzzer, ASan+UBSan: fuzz/).
 # Ends with one line "N passed, M failed" over all tiers.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -88,6 +89,22 @@ for san in address thread; do
         FAILED=$((FAILED + 1))
     fi
 done
+
+# The fuzzing harnesses as a regression tier: every seed input, then a few
+# seconds of search each (scripts/fuzz.sh runs them for longer).
+echo "=== fuzz"
+bash "$ROOT/scripts/fuzz.sh" --quick 2>&1 | tee "$BUILD/fuzz.log"
+line=$(grep -E "^fuzz: [0-9]+ passed, [0-9]+ failed$" "$BUILD/fuzz.log" | tail -1)
+if [ -z "$line" ]; then
+    RESULTS+=("fuzz: no result")
+    FAILED=$((FAILED + 1))
+else
+    p=$(echo "$line" | sed -E 's/.*: ([0-9]+) passed.*/\1/')
+    f=$(echo "$line" | sed -E 's/.* ([0-9]+) failed$/\1/')
+    PASSED=$((PASSED + p))
+    FAILED=$((FAILED + f))
+    RESULTS+=("$line")
+fi
 
 # Tier 2 and 3 need a display for Wine.
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #endif
 
+#include "base/utf8.h"
+
 namespace kdx {
 
 namespace {
@@ -45,29 +47,12 @@ NativePath TempPathFor(const NativePath& path, const wchar_t* suffix) {
 #else
 using NativePath = std::string;
 
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | ((c >> 18) & 0x07)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // The program builds its paths with backslashes; on POSIX they mean folders.
 NativePath ToNativePath(const std::wstring& file) {
-    std::string out;
-    for (wchar_t c : file) AppendUtf8(out, c == L'\\' ? '/' : static_cast<uint32_t>(c));
-    return out;
+    std::wstring path = file;
+    for (wchar_t& c : path)
+        if (c == L'\\') c = L'/';
+    return ToUtf8(path);
 }
 
 FILE* OpenFile(const NativePath& path, bool write) { return std::fopen(path.c_str(), write ? "wb" : "rb"); }

@@ -1,5 +1,6 @@
 #include "device/listener.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,12 +119,13 @@ void StartProgram(Program& program, const wchar_t* exe) {
 int32_t NextDpiLevel(int32_t level, const uint8_t (&enabled)[4], int32_t action) {
     auto isEnabled = [&enabled](int32_t l) { return l >= 0 && l < DPI_LEVEL_COUNT && enabled[l] == 1; };
     if (action == DPI_ACTION_DOWN) {
-        for (int32_t l = (level > DPI_LEVEL_COUNT ? DPI_LEVEL_COUNT : level) - 1; l >= 0; --l)
+        // Clamped first: level - 1 and level + 1 must not overflow at the ends of the range.
+        for (int32_t l = std::clamp<int32_t>(level, 0, DPI_LEVEL_COUNT) - 1; l >= 0; --l)
             if (isEnabled(l)) return l;
         return level;
     }
     if (action == DPI_ACTION_UP) {
-        for (int32_t l = (level < -1 ? -1 : level) + 1; l < DPI_LEVEL_COUNT; ++l)
+        for (int32_t l = std::clamp<int32_t>(level, -1, DPI_LEVEL_COUNT - 1) + 1; l < DPI_LEVEL_COUNT; ++l)
             if (isEnabled(l)) return l;
         return level;
     }
@@ -149,7 +151,8 @@ void PerformButtonFunction(Program& program, int button) {
         StepDpi(program, dpiAction);
         return;
     }
-    if (code - FN_MACRO_BASE >= 0 && code - FN_MACRO_BASE < macroCount) {
+    // Compared before subtracting: code - FN_MACRO_BASE overflows for codes near INT32_MIN.
+    if (code >= FN_MACRO_BASE && code - FN_MACRO_BASE < macroCount) {
         PlayMacro(program, code - FN_MACRO_BASE);
         return;
     }

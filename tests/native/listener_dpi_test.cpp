@@ -46,7 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"up_from_below_the_table", -3, {0, 1, 1, 1}, UP, 1},
                       StepCase{"up_from_past_the_table_stays", 5, {1, 1, 1, 1}, UP, 5},
                       StepCase{"cycle_from_past_the_table", 9, {0, 0, 1, 1}, CYCLE, 2},
-                      StepCase{"cycle_from_below_the_table", -1, {1, 1, 1, 1}, CYCLE, 0}),
+                      StepCase{"cycle_from_below_the_table", -1, {1, 1, 1, 1}, CYCLE, 0},
+                      // The ends of the 32-bit range: no step may overflow.
+                      StepCase{"down_from_int_min_stays", INT32_MIN, {1, 1, 1, 1}, DOWN, INT32_MIN},
+                      StepCase{"down_from_int_max", INT32_MAX, {1, 1, 0, 0}, DOWN, 1},
+                      StepCase{"up_from_int_max_stays", INT32_MAX, {1, 1, 1, 1}, UP, INT32_MAX},
+                      StepCase{"up_from_int_min", INT32_MIN, {0, 0, 1, 1}, UP, 2},
+                      StepCase{"cycle_from_int_max", INT32_MAX, {0, 1, 0, 0}, CYCLE, 1},
+                      StepCase{"cycle_from_int_min", INT32_MIN, {0, 0, 0, 1}, CYCLE, 3}),
     [](const ::testing::TestParamInfo<StepCase>& p) { return std::string(p.param.name); });
 
 // A DPI button pressed on the mouse: level, report and redraw, from the

@@ -93,9 +93,13 @@ TEST(PlayMacroTest, OnlyMacrosBelowTheCountPlayFromAButton) {
     s.keyFunction[2] = FN_MACRO_BASE + 0;
     s.keyFunction[3] = FN_MACRO_BASE + 1;
     s.keyFunction[4] = FN_MACRO_LAST;
+    // Codes at the ends of the 32-bit range are no macro (code - 41 must not
+    // overflow on the way; the sanitizer build checks that).
+    s.keyFunction[5] = INT32_MIN;
+    s.keyFunction[6] = INT32_MIN + FN_MACRO_BASE - 1;
+    s.keyFunction[7] = INT32_MAX;
     w.Start(s);
-    PerformButtonFunction(w.program, 4);
-    PerformButtonFunction(w.program, 5);
+    for (int button : {4, 5, 6, 7, 8}) PerformButtonFunction(w.program, button);
     EXPECT_TRUE(w.input.Events().empty());
     PerformButtonFunction(w.program, 3);
     EXPECT_EQ(w.input.Events().size(), 2u);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "base/program.h"
 #include "fakes/fake_ui.h"
 #include "fakes/memory_profile_file.h"
+#include "ui/frame.h"
+#include "ui/function_menu.h"
 #include "ui/skin/skin_reader.h"
 
 namespace kdx {
@@ -55,6 +59,58 @@ TEST(SkinRect, FromXYWidthHeight) {
     EXPECT_EQ(r.top, 50);
     EXPECT_EQ(r.right, 180);
     EXPECT_EQ(r.bottom, 70);
+}
+
+// Numbers up to the reader's 2147483647 from a hand-edited file: every sum
+// the program makes of an area must still be the plain sum (no wrap, which
+// is undefined behaviour in the first place).
+TEST(SkinHugeNumbers, AreasStayConsistentWhereverTheyAreUsed) {
+    const wchar_t* const values[] = {
+        L"0=a,2147483000,0,1000,10,c",  // as a fuzzer found it (the key is part of the value here)
+        L"a,2147483647,2147483647,2147483647,2147483647,c,",
+        L"a,-2147483648,-2147483648,-2147483648,-2147483648,c,",
+        L"a,-2147483648,2147483647,2147483647,-2147483648,c,",
+        L"a,99999999999,5,99999999999,5,c,",
+    };
+    for (const wchar_t* value : values) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(value)));
+        const SkinButton b = SkinButtonFrom(SplitSkinValue(value));
+        for (int32_t n : {b.x, b.y, b.width, b.height}) {
+            EXPECT_LE(n, SKIN_COORDINATE_LIMIT);
+            EXPECT_GE(n, -SKIN_COORDINATE_LIMIT);
+        }
+        const int64_t right = int64_t{b.x} + b.width, bottom = int64_t{b.y} + b.height;
+        const Rect r = b.AsRect();
+        EXPECT_EQ(r.right, right);
+        EXPECT_EQ(r.bottom, bottom);
+        const Rect fromReader = RectFrom(SplitSkinValue(value));
+        EXPECT_EQ(fromReader.right, right);
+        EXPECT_EQ(int64_t{fromReader.right} - fromReader.left, b.width);  // a child window's width
+        if (b.width > 1 && b.height > 1) {
+            EXPECT_TRUE(b.Contains(b.x + 1, b.y + 1));
+        }
+
+        const TextOrigin centred = PlaceText(FrameText{L"t", b, TextAlign::Centred}, 10, 10);
+        EXPECT_EQ(centred.x, b.x + (int64_t{b.width} - 10) / 2);
+        EXPECT_EQ(centred.y, b.y + (int64_t{b.height} - 10) / 2);
+        const Point menu = FirstLevelOrigin(b, Point{100, -100});
+        EXPECT_EQ(menu.x, 100 + int64_t{b.x});
+        EXPECT_EQ(menu.y, -100 + bottom);
+
+        auto skin = std::make_unique<SkinTables>();
+        skin->mainButtons.fill(b);
+        FrameSnapshot s;
+        s.skin = skin.get();
+        s.settings = FactoryProfile1();
+        for (int i = 0; i < DPI_LEVEL_COUNT; ++i) s.dpiSliderArea[i] = SliderAreaOf(i, s.settings.dpiSet[i]);
+        int knobs = 0;
+        for (const AreaCopy& c : ComposeFrame(s).copies) {
+            if (c.image != FrameImage::Knob) continue;
+            ++knobs;
+            EXPECT_EQ(c.destX, int64_t{b.x} + 7);
+        }
+        EXPECT_EQ(knobs, DPI_LEVEL_COUNT);
+    }
 }
 
 class SkinReading : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/utf8.h"
 #include "config/config_store.h"
 #include "device/device_link.h"
 #include "device/discovery.h"
@@ -65,7 +66,7 @@ DeviceSession::DeviceSession(const char* verb, Io io)
         bus_ = ownBus_.get();
     }
     program_->ports.hid = bus_;
-    program_->ports.files = &files_;
+    program_->ports.files = &FilesOf(io);
 }
 
 DeviceSession::~DeviceSession() {
@@ -97,8 +98,8 @@ std::vector<MouseCollection> DeviceSession::Collections() {
 }
 
 bool DeviceSession::LoadProfile(const std::string& config, int number) {
-    configFile_ = FromUtf8(config);
-    if (!PortableProfileFile::IsReadable(configFile_)) {
+    configFile_ = WideArg(config);
+    if (!IsReadable(io_, configFile_)) {
         std::fprintf(io_.err, "kdxctl %s: cannot read %s\n", verb_, config.c_str());
         return false;
     }

@@ -59,7 +59,6 @@ private:
     Io io_;
     std::unique_ptr<HidBus> ownBus_;
     HidBus* bus_;
-    PortableProfileFile files_;
     std::unique_ptr<Program> program_;
     std::wstring configFile_;
 };

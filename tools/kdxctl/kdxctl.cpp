@@ -1,5 +1,8 @@
 #include "kdxctl.h"
 
+#include "base/utf8.h"
+#include "config/profile_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -28,6 +31,14 @@ int Usage(Io io) {
 
 int Run(const std::vector<std::string>& args, Io io) {
     if (args.empty()) return Usage(io);
+    // Paths and names are taken as UTF-8; text that is not cannot name
+    // anything reliably (an overlong "/" would slip past a check for one).
+    for (const std::string& arg : args) {
+        if (!FromUtf8(arg)) {
+            std::fprintf(io.err, "kdxctl: an argument is not valid UTF-8\n");
+            return EXIT_USAGE;
+        }
+    }
     for (const Verb& v : Verbs()) {
         if (args[0] == v.name) return v.run(std::vector<std::string>(args.begin() + 1, args.end()), io);
     }
@@ -40,57 +51,16 @@ int Run(int argc, char** argv, FILE* out, FILE* err) {
     return Run(args, Io{out, err});
 }
 
-std::string ToUtf8(const std::wstring& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = static_cast<uint32_t>(text[i]);
-        if (sizeof(wchar_t) == 2 && c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-            const uint32_t low = static_cast<uint32_t>(text[i + 1]);
-            if (low >= 0xDC00 && low < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
+ProfileFilePort& FilesOf(Io io) {
+    static PortableProfileFile real;
+    return io.files != nullptr ? *io.files : real;
 }
 
-std::wstring FromUtf8(const std::string& text) {
-    std::wstring out;
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        uint32_t c = b;
-        int extra = 0;
-        if (b >= 0xF0) { c = b & 0x07; extra = 3; }
-        else if (b >= 0xE0) { c = b & 0x0F; extra = 2; }
-        else if (b >= 0xC0) { c = b & 0x1F; extra = 1; }
-        ++i;
-        for (int k = 0; k < extra && i < text.size(); ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        if (sizeof(wchar_t) == 2 && c >= 0x10000) {
-            c -= 0x10000;
-            out.push_back(static_cast<wchar_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<wchar_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(static_cast<wchar_t>(c));
-        }
-    }
-    return out;
+bool IsReadable(Io io, const std::wstring& file) {
+    return io.files != nullptr ? io.files->Exists(file) : PortableProfileFile::IsReadable(file);
 }
+
+std::wstring WideArg(const std::string& arg) { return FromUtf8(arg).value_or(std::wstring()); }
 
 bool ParseNumber(const std::string& text, long long& value) {
     if (text.empty()) return false;

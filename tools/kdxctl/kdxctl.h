@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ports.h"
+
 namespace kdx::ctl {
 
 constexpr int EXIT_OK = 0;
@@ -14,6 +16,9 @@ constexpr int EXIT_USAGE = 2;     // unknown verb or bad arguments
 struct Io {
     FILE* out;
     FILE* err;
+    // The files the verbs read and write; the real ones when null. Tests and
+    // the fuzzing harness pass files kept in memory.
+    ProfileFilePort* files = nullptr;
 };
 
 using VerbFn = int (*)(const std::vector<std::string>& args, Io io);
@@ -34,9 +39,13 @@ int Run(const std::vector<std::string>& args, Io io);
 // Prints the usage of every verb to err and returns EXIT_USAGE.
 int Usage(Io io);
 
-// Text helpers shared by the verbs.
-std::string ToUtf8(const std::wstring& text);
-std::wstring FromUtf8(const std::string& text);
+// Text helpers shared by the verbs. Run has checked that every argument is
+// UTF-8 (kdx::ToUtf8 in base/utf8.h turns wide text back).
+std::wstring WideArg(const std::string& arg);
+// io.files or the real files.
+ProfileFilePort& FilesOf(Io io);
+// A file the verbs read must be there and readable (with io.files: exist).
+bool IsReadable(Io io, const std::wstring& file);
 // A decimal or 0x-prefixed number, all of the text; false when it is not one.
 bool ParseNumber(const std::string& text, long long& value);
 

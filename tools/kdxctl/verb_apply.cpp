@@ -1,6 +1,7 @@
 // apply: pushes a profile of config.ini to the mouse, the reports that
 // `kdxctl reports` prints, through the program's own report code. The file
 // is only read.
+#include "base/utf8.h"
 #include "config/config_store.h"
 #include "device/device_link.h"
 #include "device/push.h"

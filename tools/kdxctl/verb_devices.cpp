@@ -1,5 +1,6 @@
 // devices: every collection of every attached KORVIX3, as the program's
 // discovery sees them.
+#include "base/utf8.h"
 #include "device/device_link.h"
 #include "device_session.h"
 

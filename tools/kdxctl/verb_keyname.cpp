@@ -1,3 +1,4 @@
+#include "base/utf8.h"
 #include "kdxctl.h"
 #include "macro/key_names.h"
 

@@ -1,7 +1,7 @@
 #include <optional>
 
 #include "base/program.h"
-#include "config/profile_file.h"
+#include "base/utf8.h"
 #include "kdxctl.h"
 #include "macro/event_lines.h"
 #include "macro/macro_store.h"
@@ -30,11 +30,10 @@ public:
 };
 
 struct Session {
-    PortableProfileFile files;
     SilentUi ui;
     Program program;
-    Session() {
-        program.ports.files = &files;
+    explicit Session(Io io) {
+        program.ports.files = &FilesOf(io);
         program.ports.ui = &ui;
     }
 };
@@ -46,8 +45,8 @@ void PrintLine(Io io, const std::wstring& text) {
 }
 
 bool LoadReadable(Session& session, const std::string& file, const char* verb, Io io) {
-    const std::wstring path = FromUtf8(file);
-    if (!PortableProfileFile::IsReadable(path)) {
+    const std::wstring path = WideArg(file);
+    if (!IsReadable(io, path)) {
         std::fprintf(io.err, "kdxctl macro %s: cannot read %s\n", verb, file.c_str());
         return false;
     }
@@ -56,7 +55,7 @@ bool LoadReadable(Session& session, const std::string& file, const char* verb, I
 }
 
 int Show(const std::string& file, Io io) {
-    Session session;
+    Session session(io);
     if (!LoadReadable(session, file, "show", io)) return EXIT_FAILURE_;
     const MacroTable& table = session.program.macros;
     for (int i = 0; i < table.macroCount; ++i) {
@@ -72,9 +71,9 @@ int Show(const std::string& file, Io io) {
 }
 
 int Copy(const std::string& from, const std::string& to, Io io) {
-    Session session;
+    Session session(io);
     if (!LoadReadable(session, from, "copy", io)) return EXIT_FAILURE_;
-    if (!SaveMacros(session.program, FromUtf8(to))) {
+    if (!SaveMacros(session.program, WideArg(to))) {
         std::fprintf(io.err, "kdxctl macro copy: cannot write %s\n", to.c_str());
         return EXIT_FAILURE_;
     }

@@ -4,7 +4,7 @@
 
 #include "base/program.h"
 #include "config/config_store.h"
-#include "config/profile_file.h"
+#include "base/utf8.h"
 #include "kdxctl.h"
 
 namespace kdx::ctl {
@@ -49,13 +49,12 @@ bool ParseProfileNumber(const std::string& text, int& number, Io io) {
 
 // A program with only the file port: what LoadProfile and SaveProfile need.
 struct FileProgram {
-    PortableProfileFile files;
     std::unique_ptr<Program> program = std::make_unique<Program>();
-    FileProgram() { program->ports.files = &files; }
+    explicit FileProgram(Io io) { program->ports.files = &FilesOf(io); }
 };
 
 bool CheckReadable(const std::string& config, Io io) {
-    if (PortableProfileFile::IsReadable(FromUtf8(config))) return true;
+    if (IsReadable(io, WideArg(config))) return true;
     std::fprintf(io.err, "kdxctl profile: cannot read %s\n", config.c_str());
     return false;
 }
@@ -67,8 +66,8 @@ int RunShow(const std::vector<std::string>& args, Io io) {
     if (!ParseProfileNumber(a.numbers[0], number, io)) return EXIT_FAILURE_;
     if (!CheckReadable(a.config, io)) return EXIT_FAILURE_;
 
-    FileProgram fp;
-    LoadProfile(*fp.program, FromUtf8(a.config), number, a.reset);
+    FileProgram fp(io);
+    LoadProfile(*fp.program, WideArg(a.config), number, a.reset);
     for (const ProfileEntry& e : ProfileEntries(fp.program->config.settings)) {
         std::fprintf(io.out, "%s=%d\n", ToUtf8(e.key).c_str(), static_cast<int>(e.value));
     }
@@ -82,8 +81,8 @@ int RunCopy(const std::vector<std::string>& args, Io io) {
     if (!ParseProfileNumber(a.numbers[0], from, io) || !ParseProfileNumber(a.numbers[1], to, io)) return EXIT_FAILURE_;
     if (!CheckReadable(a.config, io)) return EXIT_FAILURE_;
 
-    FileProgram fp;
-    const std::wstring file = FromUtf8(a.config);
+    FileProgram fp(io);
+    const std::wstring file = WideArg(a.config);
     LoadProfile(*fp.program, file, from, false);
     if (!SaveProfile(*fp.program, file, to)) {
         std::fprintf(io.err, "kdxctl profile: cannot write %s\n", a.config.c_str());

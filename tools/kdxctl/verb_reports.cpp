@@ -4,9 +4,9 @@
 
 #include "base/program.h"
 #include "config/config_store.h"
-#include "config/profile_file.h"
 #include "device/push.h"
 #include "device/simulated_mouse.h"
+#include "base/utf8.h"
 #include "kdxctl.h"
 
 namespace kdx::ctl {
@@ -34,15 +34,14 @@ int RunReports(const std::vector<std::string>& args, Io io) {
         std::fprintf(io.err, "kdxctl reports: bad profile number '%s' (0..7)\n", numbers[0].c_str());
         return EXIT_FAILURE_;
     }
-    const std::wstring file = FromUtf8(config);
-    if (!PortableProfileFile::IsReadable(file)) {
+    const std::wstring file = WideArg(config);
+    if (!IsReadable(io, file)) {
         std::fprintf(io.err, "kdxctl reports: cannot read %s\n", config.c_str());
         return EXIT_FAILURE_;
     }
 
-    PortableProfileFile files;
     auto program = std::make_unique<Program>();
-    program->ports.files = &files;
+    program->ports.files = &FilesOf(io);
     LoadProfile(*program, file, static_cast<int>(number), false);
     const ProfileSettings& settings = program->config.settings;
     for (int32_t code : settings.keyFunction)

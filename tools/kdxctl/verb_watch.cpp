@@ -22,7 +22,7 @@ int RunWatch(const std::vector<std::string>& args, Io io) {
     // Without a file the buttons are shown without their functions, unless
     // the user named one.
     const ProfileSettings* settings = nullptr;
-    if (configNamed || PortableProfileFile::IsReadable(FromUtf8(config))) {
+    if (configNamed || IsReadable(io, WideArg(config))) {
         if (!session.LoadProfile(config, -1)) return EXIT_FAILURE_;
         settings = &session.program().config.settings;
     }

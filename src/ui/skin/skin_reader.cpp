@@ -42,24 +42,19 @@ std::optional<SkinEntry> ReadSkinEntry(Program& program, const std::wstring& fil
 }
 
 SkinButton SkinButtonFrom(const SkinEntry& entry) {
+    const auto number = [&entry](int field) {
+        return std::clamp(ReadDecimalPrefix(entry.fields[field]), -SKIN_COORDINATE_LIMIT, SKIN_COORDINATE_LIMIT);
+    };
     SkinButton button;
-    button.x = ReadDecimalPrefix(entry.fields[1]);
-    button.y = ReadDecimalPrefix(entry.fields[2]);
-    button.width = ReadDecimalPrefix(entry.fields[3]);
-    button.height = ReadDecimalPrefix(entry.fields[4]);
+    button.x = number(1);
+    button.y = number(2);
+    button.width = number(3);
+    button.height = number(4);
     button.caption = entry.fields[5];
     return button;
 }
 
-Rect RectFrom(const SkinEntry& entry) {
-    const SkinButton b = SkinButtonFrom(entry);
-    // Unsigned sums: a hand-edited file with huge numbers must not overflow
-    // into undefined behaviour; the wrap matches what the platform computes.
-    const auto sum = [](int32_t a, int32_t c) {
-        return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(c));
-    };
-    return Rect{b.x, b.y, sum(b.x, b.width), sum(b.y, b.height)};
-}
+Rect RectFrom(const SkinEntry& entry) { return SkinButtonFrom(entry).AsRect(); }
 
 namespace {
 

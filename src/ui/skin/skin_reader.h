@@ -32,6 +32,13 @@ SkinEntry SplitSkinValue(const std::wstring& value, bool* tooManyCommas = nullpt
 std::optional<SkinEntry> ReadSkinEntry(Program& program, const std::wstring& file, const std::wstring& section,
                                        int index);
 
+// Numbers of the files are kept within +-SKIN_COORDINATE_LIMIT. A hand-edited
+// file can hold anything up to the reader's 2147483647; clamping here, where
+// every area enters the program, keeps every sum made of areas later (x +
+// width, a centred text, the knob, a menu under an area, a child window's
+// right - left) inside 32 bits. No screen comes near the limit.
+constexpr int32_t SKIN_COORDINATE_LIMIT = 1 << 24;
+
 // Fields 1..4 as x, y, width, height; field 5 the caption.
 SkinButton SkinButtonFrom(const SkinEntry& entry);
 // Fields 1..4 as x, y, width, height, turned into left, top, right, bottom.

@@ -9,6 +9,8 @@
 
 namespace kdx {
 
+// Areas come from the skin reader, which keeps their numbers small enough
+// for these sums (SKIN_COORDINATE_LIMIT).
 struct SkinButton {
     int32_t x = 0, y = 0, width = 0, height = 0;
     std::wstring caption;

@@ -1,0 +1,39 @@
+// kdxctl's command line: the input is the arguments, separated by NUL bytes,
+// run against a config.ini and a Macro.dat held in memory (and whatever files
+// the arguments create there) and a simulated mouse lent to the device verbs
+// in place of the system's bus; watch reads nothing.
+#include "device_session.h"
+#include "harness.h"
+#include "kdxctl.h"
+
+using namespace kdx;
+
+namespace {
+
+const char* const CONFIG =
+    "[Init]\r\nCurConfig=2\r\n[Config2]\r\nK1=1\r\nK2=19\r\nK3=43\r\nK4=8\r\nDPI_LEVEL=7\r\nWHEEL_STATUS=1\r\n"
+    "DPI_SET1=4\r\nDPI_SET_EN1=1\r\nLED_STATUS=3\r\n";
+const char* const MACROS = "[Macros]\r\nmacroNum=1\r\n0=065000066000\r\n";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> args(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back().push_back(static_cast<char>(data[i]));
+    }
+    SimulatedMouse mouse;
+    ctl::LendBus(&mouse);
+    ctl::SetWatchLimit(0);
+    fakes::TextProfileFile files;
+    files.Put(L"config.ini", CONFIG);
+    files.Put(L"Macro.dat", MACROS);
+    static FILE* const sink = std::fopen("/dev/null", "w");
+    const int code = ctl::Run(args, ctl::Io{sink, sink, &files});
+    ctl::LendBus(nullptr);
+    fuzz::Check(code == ctl::EXIT_OK || code == ctl::EXIT_FAILURE_ || code == ctl::EXIT_USAGE, "a documented exit code");
+    return 0;
+}

@@ -1,0 +1,65 @@
+// A macro file as a user may hand it over (Macro.dat, an import): loaded, its
+// event lists shown, drawn on the advanced page, played from a button, and
+// saved and loaded again unchanged.
+#include "device/listener.h"
+#include "harness.h"
+#include "macro/event_lines.h"
+#include "macro/macro_store.h"
+#include "ui/frame.h"
+
+using namespace kdx;
+
+namespace {
+
+class Lines : public EventListView {
+public:
+    void AppendLine(const std::wstring& text) override { lines.push_back(text); }
+    int LineCount() override { return static_cast<int>(lines.size()); }
+    void Clear() override { lines.clear(); }
+    void SelectLine(int) override {}
+    void SetRepeatCountText(const std::wstring&) override {}
+    void EnableRepeatCount(bool) override {}
+    std::vector<std::wstring> lines;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto w = fuzz::MakeWorld();
+    Program& program = w->program;
+    const std::wstring& file = program.paths.macroPath;
+    w->text.Put(file, fuzz::BytesOf(data, size));
+    w->Start();
+
+    LoadMacros(program, file);
+    const MacroTable& table = program.macros;
+    fuzz::Check(table.macroCount >= 0 && table.macroCount <= MAX_MACROS, "macro count within the table");
+    for (int i = 0; i < table.macroCount; ++i) {
+        Lines list;
+        ShowMacroEvents(program, list, i);
+        const int events = table.macros[i].eventCount;
+        fuzz::Check(list.LineCount() == (events == 0 ? 0 : 2 * events - 1), "one key line per event, pauses between");
+        program.macros.currentMacro = i;
+        program.page.page = PAGE_ADVANCED;
+        ComposeFrame(TakeFrameSnapshot(program));
+    }
+
+    // Every macro from a button, with repeats cut short: the fake clock
+    // does not sleep, but thousands of plays would only slow the search.
+    for (int i = 0; i < table.macroCount; ++i) {
+        program.macros.macros[i].repeatCount = static_cast<uint16_t>(program.macros.macros[i].repeatCount % 3);
+        PlayMacro(program, i);
+    }
+    fuzz::Check(w->clock.PreciseDepth() == 0, "precise timing ended after each play");
+
+    const std::wstring copy = L"C:\\KDX\\copy.dat";
+    SaveMacros(program, copy);
+    auto again = fuzz::MakeWorld();
+    again->text.Put(copy, *w->text.Bytes(copy));
+    LoadMacros(again->program, copy);
+    fuzz::Check(again->program.macros.macroCount == table.macroCount, "the count reads back");
+    for (int i = 0; i < table.macroCount; ++i)
+        fuzz::Check(EncodeMacroBytes(again->program.macros.macros[i]) == EncodeMacroBytes(table.macros[i]),
+                    "every record reads back");
+    return 0;
+}
