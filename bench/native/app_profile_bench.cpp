@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "../../tests/fakes/fake_clock.h"
@@ -68,11 +69,17 @@ struct SwitchWorld {
 
 double g_autoNs = 0, g_buttonNs = 0;
 
-void Report(benchmark::State& state, double totalNs, double& figure) {
-    figure = totalNs / static_cast<double>(state.iterations());
-    state.counters["to_first_report_ns"] = figure;
+void PrintRatio() {
     if (g_autoNs > 0 && g_buttonNs > 0)
         std::printf("settled change / next-profile button, to first report: %.2f\n", g_autoNs / g_buttonNs);
+}
+
+// The figure of the last (longest) run of each; the ratio once, at the end.
+void Report(benchmark::State& state, double totalNs, double& figure) {
+    static const int registered = std::atexit(PrintRatio);
+    (void)registered;
+    figure = totalNs / static_cast<double>(state.iterations());
+    state.counters["to_first_report_ns"] = figure;
 }
 
 // The settle itself is the fake clock's; what is timed starts when it is over.
