@@ -101,7 +101,7 @@ e2e_check "a flick through another application switches nothing" [ -z "$(ctl rep
 
 # The on-screen display: profile 2 cycles the DPI levels on button 6. The
 # first click activates the driver, the second steps the level.
-focus_before=$(xdotool getwindowfocus)
+focus_before=$(xdotool getwindowfocus 2>/dev/null)
 ctl clear >/dev/null
 ctl click 6 >/dev/null
 sleep 0.5
@@ -111,7 +111,7 @@ e2e_screenshot "$E2E_DIR/osd.png"
 osd_pixels=$(osd_pixels "$E2E_DIR/osd.png")
 e2e_check "the display appears near the bottom centre after the DPI click" [ "${osd_pixels:-0}" -gt 500 ]
 e2e_check "only the DPI report went out" [ "$(ctl reports | wc -l)" = 1 ]
-e2e_check "the display took no focus" [ "$(xdotool getwindowfocus)" = "$focus_before" ]
+e2e_check "the display took no focus" [ "$(xdotool getwindowfocus 2>/dev/null)" = "$focus_before" ]
 sleep 2
 e2e_screenshot "$E2E_DIR/osd-gone.png"
 osd_pixels=$(osd_pixels "$E2E_DIR/osd-gone.png")
