@@ -1,6 +1,7 @@
 #include "config/app_rules.h"
 
 #include "config/decimal.h"
+#include "config/profile_transaction.h"
 #include "platform/ports.h"
 
 namespace kdx {
@@ -114,15 +115,23 @@ int CountRuleKeys(ProfileFilePort& files, const std::wstring& file) {
 }
 
 bool SaveAppProfiles(ProfileFilePort& files, const std::wstring& file, const AppProfileSettings& settings) {
+    // One transaction: the section lands whole or not at all.
+    ProfileTransaction save(files, file);
     for (const AppProfileEntry& e : AppProfileEntries(settings, CountRuleKeys(files, file)))
-        if (!files.Write(file, APP_PROFILES_SECTION, e.key, e.value)) return false;
-    // A rule past a gap that was unreachable becomes reachable once the gap is
-    // filled: blank on until the first key that is already empty.
-    for (int k = static_cast<int>(settings.rules.size()) + 1;; ++k) {
-        if (files.Read(file, APP_PROFILES_SECTION, RuleKey(k), 2).empty()) break;
-        if (!files.Write(file, APP_PROFILES_SECTION, RuleKey(k), L"")) return false;
+        save.Set(APP_PROFILES_SECTION, e.key, e.value);
+    // A rule past a gap is unreachable until the gap is filled: blank the
+    // ones that follow closely, so that none comes back.
+    constexpr int LOOKAHEAD = 8;
+    int empties = 0;
+    for (int k = static_cast<int>(settings.rules.size()) + 1; empties < LOOKAHEAD; ++k) {
+        if (files.Read(file, APP_PROFILES_SECTION, RuleKey(k), 2).empty()) {
+            ++empties;
+        } else {
+            empties = 0;
+            save.Set(APP_PROFILES_SECTION, RuleKey(k), L"");
+        }
     }
-    return true;
+    return save.Commit();
 }
 
 bool ReadOsdEnabled(ProfileFilePort& files, const std::wstring& file) {

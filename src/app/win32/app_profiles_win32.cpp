@@ -146,12 +146,12 @@ void AppProfilesWin32::ToggleAutomatic() {
     s.enabled = !m_decider.Settings().enabled;
     const bool saved = SaveAppProfiles(*m_program.ports.files, m_program.paths.configPath, s);
     ApplySettings(s);
-    if (!saved) NotifySaveFailed(m_program);
+    if (!saved) NotifySaveFailed(m_program, m_program.paths.configPath);
 }
 
 void AppProfilesWin32::ToggleOsd() {
     const bool on = ReadOsdEnabled(*m_program.ports.files, m_program.paths.configPath);
-    if (!WriteOsdEnabled(*m_program.ports.files, m_program.paths.configPath, !on)) NotifySaveFailed(m_program);
+    if (!WriteOsdEnabled(*m_program.ports.files, m_program.paths.configPath, !on)) NotifySaveFailed(m_program, m_program.paths.configPath);
 }
 
 void AppProfilesWin32::OpenDialog() {
