@@ -56,3 +56,7 @@ if(KDX_WIN_BENCH)
   target_link_libraries(win_bench PRIVATE kdx_win)
   target_include_directories(win_bench PRIVATE ${CMAKE_SOURCE_DIR}/bench/win ${CMAKE_SOURCE_DIR}/bench)
 endif()
+
+# A plain application window the end-to-end tests start under several names.
+add_executable(front_window WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/programs/front_window.cpp)
+target_link_options(front_window PRIVATE -municode)

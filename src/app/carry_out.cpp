@@ -28,7 +28,10 @@ void CarryOut(Program& program, MainWindowView& window, const Actions& actions) 
                 break;
             case Step::ImportProfile: ImportProfile(program); break;
             case Step::ExportProfile: ExportProfile(program); break;
-            case Step::LoadProfile: LoadProfile(program, paths.configPath, action.value, false); break;
+            case Step::LoadProfile:
+                LoadProfile(program, paths.configPath, action.value, false);
+                if (program.hooks.profileChosen) program.hooks.profileChosen(action.value);
+                break;
             case Step::DiscardEdits:
                 // Config6 gets the level in use now, so that only the other
                 // edits are undone.
@@ -36,7 +39,10 @@ void CarryOut(Program& program, MainWindowView& window, const Actions& actions) 
                     NotifySaveFailed(program, paths.configPath);
                 LoadProfile(program, paths.configPath, PROFILE_OF_LAST_PUSH, false);
                 break;
-            case Step::ApplyConfiguration: ApplyConfiguration(program); break;
+            case Step::ApplyConfiguration:
+                ApplyConfiguration(program);
+                if (program.hooks.profileChosen) program.hooks.profileChosen(program.config.currentProfile);
+                break;
             case Step::RestoreFactoryDefaults: RestoreFactoryDefaults(program); break;
             case Step::StartPromptBlink: window.StartPromptBlink(); break;
             case Step::StartColorPreview: window.StartColorPreview(); break;

@@ -49,6 +49,13 @@ struct UiHooks {
     // Rebuilds the advanced page's macro list from the table (after an import
     // or a reset while that page is shown).
     std::function<void()> refillMacroList;
+    // The mouse's DPI function changed the level (listener thread); the DPI
+    // code now in use.
+    std::function<void(int dpiCode)> dpiChangedByMouse;
+    // The next-profile function switched to this profile (listener thread).
+    std::function<void(int profile)> profileChangedByMouse;
+    // The user picked a profile or applied one in the main window.
+    std::function<void(int profile)> profileChosen;
 };
 
 struct Program {

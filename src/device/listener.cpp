@@ -80,13 +80,16 @@ void PlayEvent(InputPort& input, const MacroEvent& e) {
 }
 
 void StepDpi(Program& program, int32_t action) {
+    int dpiCode;
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         ProfileSettings& settings = program.config.settings;
         settings.dpiLevel = NextDpiLevel(settings.dpiLevel, settings.dpiSetEnabled, action);
         SendDpiReport(program);
+        dpiCode = AppliedDpiCodeAt(program.config.appliedDpiSet, settings.dpiLevel);
         if (program.ports.ui) program.ports.ui->RequestRepaint();
     }
+    if (program.hooks.dpiChangedByMouse) program.hooks.dpiChangedByMouse(dpiCode);
     // The level is read for the file under the lock again, so a newer press
     // from another thread is never overwritten by this one; the disk is
     // written after the lock is released.
@@ -95,16 +98,18 @@ void StepDpi(Program& program, int32_t action) {
 }
 
 void NextProfile(Program& program) {
+    int32_t next;
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         const int32_t current = program.config.currentProfile;
-        const int32_t next = current >= 1 && current < PROFILE_COUNT ? current + 1 : 1;
+        next = current >= 1 && current < PROFILE_COUNT ? current + 1 : 1;
         program.config.currentProfile = next;
         LoadProfile(program, program.paths.configPath, next, false);
     }
     // Outside the lock: the push may show a message box.
     ApplyConfiguration(program);
     if (program.ports.ui) program.ports.ui->RequestRepaint();
+    if (program.hooks.profileChangedByMouse) program.hooks.profileChangedByMouse(next);
 }
 
 void StartProgram(Program& program, const wchar_t* exe) {

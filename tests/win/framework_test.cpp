@@ -172,9 +172,9 @@ TEST(FrameworkControlsTest, MenusLoadFromTheProgramsResources) {
     ASSERT_TRUE(tray.LoadMenu(157));
     HMENU popup = tray.GetSubMenu(0);
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(::GetMenuItemCount(popup), 2);
+    EXPECT_EQ(::GetMenuItemCount(popup), 5);
     EXPECT_EQ(::GetMenuItemID(popup, 0), 32801u);
-    EXPECT_EQ(::GetMenuItemID(popup, 1), 32800u);
+    EXPECT_EQ(::GetMenuItemID(popup, 4), 32800u);
     CMenu missing;
     EXPECT_FALSE(missing.LoadMenu(9999));
 }

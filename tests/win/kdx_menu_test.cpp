@@ -40,15 +40,20 @@ TEST(KdxMenuTest, RecordsFollowTheReadingOrderOfTheContextMenu) {
     EXPECT_EQ(measure.itemWidth, 48u);
 }
 
-TEST(KdxMenuTest, TrayMenuHasItsTwoCommands) {
+TEST(KdxMenuTest, TrayMenuHasItsCommands) {
     CKdxMenu tray;
     ASSERT_TRUE(tray.LoadMenu(157));
     tray.MakeOwnerDrawn(tray.GetSafeHmenu());
-    ASSERT_EQ(tray.ItemCount(), 3);
+    ASSERT_EQ(tray.ItemCount(), 6);
     EXPECT_EQ(tray.Record(1).text, L"Show Window");
     EXPECT_EQ(tray.Record(1).id, 32801);
-    EXPECT_EQ(tray.Record(2).text, L"Exit Driver");
-    EXPECT_EQ(tray.Record(2).id, 32800);
+    // The rules dialog and the two switches of automatic profiles and the
+    // on-screen display, owner-drawn like the rest.
+    EXPECT_EQ(tray.Record(2).text, L"Application Profiles...");
+    EXPECT_EQ(tray.Record(3).text, L"Automatic Profiles");
+    EXPECT_EQ(tray.Record(4).text, L"On-Screen Display");
+    EXPECT_EQ(tray.Record(5).text, L"Exit Driver");
+    EXPECT_EQ(tray.Record(5).id, 32800);
 }
 
 // Draws the item of `record` 300 x 20 on a white bitmap as the menu asks

@@ -12,6 +12,7 @@
 #include "ui/win32/function_menu_dlg.h"
 #include "device/push.h"
 #include "app/win32/main_interaction.h"
+#include "app/win32/app_profiles_win32.h"
 #include "ui/win32/main_renderer.h"
 
 namespace kdx::win {
@@ -77,7 +78,11 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     // The mouse's plug and unplug notifications go to this window.
     if (DeviceEnvironment* devices = CurrentDeviceEnvironment()) devices->SetNotifyWindow(m_hWnd);
     m_program.hooks.refillMacroList = [this] { m_interaction->RefillMacroList(); };
+    // Before start-up starts the listener, whose notifications it takes.
+    m_appProfiles = std::make_unique<AppProfilesWin32>(m_program);
+    m_appProfiles->Attach(m_hWnd);
     RunStartup(m_program, *this);
+    if (m_hWnd != nullptr) m_appProfiles->Start();
     return TRUE;
 }
 

@@ -21,6 +21,7 @@ namespace kdx::win {
 
 class MainRenderer;
 class MainInteraction;
+class AppProfilesWin32;
 class Win32UiPort;
 
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
@@ -93,6 +94,7 @@ private:
     HBRUSH m_controlBrush = nullptr;
     std::unique_ptr<MainRenderer> m_renderer;
     std::unique_ptr<MainInteraction> m_interaction;
+    std::unique_ptr<AppProfilesWin32> m_appProfiles;
     CKdxMenu m_contextMenu;
     CKdxMenu m_trayMenu;
 

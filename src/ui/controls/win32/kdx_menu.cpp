@@ -88,6 +88,17 @@ void CKdxMenu::DrawItem(DRAWITEMSTRUCT* item) {
         }
         ::SelectObject(dc, before);
     }
+    if ((item->itemState & ODS_CHECKED) != 0) {
+        // A tick in the indent before the text, in the text's colour.
+        HPEN pen = ::CreatePen(PS_SOLID, 2, Ref(MENU_TEXT));
+        HGDIOBJ old = ::SelectObject(dc, pen);
+        const int mid = (r.top + r.bottom) / 2;
+        ::MoveToEx(dc, r.left + 1, mid, nullptr);
+        ::LineTo(dc, r.left + 4, mid + 3);
+        ::LineTo(dc, r.left + 9, mid - 4);
+        ::SelectObject(dc, old);
+        ::DeleteObject(pen);
+    }
     r.left += MENU_TEXT_INDENT;
     ::DrawTextW(dc, record.text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 }
