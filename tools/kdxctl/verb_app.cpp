@@ -1,5 +1,6 @@
 // app list / add / remove / default: the rules that pick a profile for the
 // application in front ([AppProfiles] of config.ini).
+#include "base/utf8.h"
 #include "config/app_rules.h"
 #include "config/profile_file.h"
 #include "kdxctl.h"
@@ -43,16 +44,16 @@ bool ParseProfile(const std::string& text, long long lowest, int& profile, const
 }
 
 bool Load(const AppArgs& a, PortableProfileFile& files, AppProfileSettings& settings, const char* verb, Io io) {
-    if (!PortableProfileFile::IsReadable(FromUtf8(a.config))) {
+    if (!PortableProfileFile::IsReadable(WideArg(a.config))) {
         std::fprintf(io.err, "kdxctl app %s: cannot read %s\n", verb, a.config.c_str());
         return false;
     }
-    settings = LoadAppProfiles(files, FromUtf8(a.config));
+    settings = LoadAppProfiles(files, WideArg(a.config));
     return true;
 }
 
 int Save(const AppArgs& a, PortableProfileFile& files, const AppProfileSettings& settings, const char* verb, Io io) {
-    if (SaveAppProfiles(files, FromUtf8(a.config), settings)) return EXIT_OK;
+    if (SaveAppProfiles(files, WideArg(a.config), settings)) return EXIT_OK;
     std::fprintf(io.err, "kdxctl app %s: cannot write %s\n", verb, a.config.c_str());
     return EXIT_FAILURE_;
 }
@@ -75,7 +76,7 @@ int RunAdd(const AppArgs& a, Io io) {
     // Checked as the program reads it back, so that nothing is written that
     // it would skip or read differently.
     AppRule rule;
-    const std::wstring program = FromUtf8(a.rest[0]);
+    const std::wstring program = WideArg(a.rest[0]);
     if (program.find_first_of(L"\r\n") != std::wstring::npos ||
         !ParseAppRule(std::to_wstring(profile) + L"," + program, rule)) {
         std::fprintf(io.err, "kdxctl app add: bad program name (empty, or a line break in it)\n");
@@ -89,7 +90,7 @@ int RunAdd(const AppArgs& a, Io io) {
         s.rules[static_cast<size_t>(existing)] = rule;
     } else {
         // The first rule turns the feature on; after that Enabled stays as the user set it.
-        if (s.rules.empty() && files.Read(FromUtf8(a.config), APP_PROFILES_SECTION, L"Enabled", 4).empty())
+        if (s.rules.empty() && files.Read(WideArg(a.config), APP_PROFILES_SECTION, L"Enabled", 4).empty())
             s.enabled = true;
         s.rules.push_back(rule);
     }
@@ -101,7 +102,7 @@ int RunRemove(const AppArgs& a, Io io) {
     PortableProfileFile files;
     AppProfileSettings s;
     if (!Load(a, files, s, "remove", io)) return EXIT_FAILURE_;
-    const int existing = FindRuleFor(s.rules, FromUtf8(a.rest[0]));
+    const int existing = FindRuleFor(s.rules, WideArg(a.rest[0]));
     if (existing < 0) {
         std::fprintf(io.err, "kdxctl app remove: no rule for %s\n", a.rest[0].c_str());
         return EXIT_FAILURE_;
