@@ -50,14 +50,17 @@ ProfileTransaction::~ProfileTransaction() {
     queue.sealed.erase(std::remove(queue.sealed.begin(), queue.sealed.end(), entry_), queue.sealed.end());
 }
 
+// The state is read under the queue's mutex: once sealed, another thread's
+// commit may write it at any time.
 void ProfileTransaction::Set(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
+    std::lock_guard<std::mutex> guard(TheQueue().mutex);
     if (entry_->state == Entry::State::Building) entry_->writes.push_back({section, key, value});
 }
 
 void ProfileTransaction::Seal() {
-    if (entry_->state != Entry::State::Building) return;
     Queue& queue = TheQueue();
     std::lock_guard<std::mutex> guard(queue.mutex);
+    if (entry_->state != Entry::State::Building) return;
     if (entry_->writes.empty()) {
         entry_->state = Entry::State::Done;
         entry_->written = true;
