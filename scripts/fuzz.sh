@@ -51,17 +51,20 @@ for name in "${HARNESSES[@]}"; do
     exe="$DIR/fuzz_$name"
     seeds="$ROOT/fuzz/corpus/$name"
     mkdir -p "$seeds"
+    seed=()
     if [ $QUICK = 1 ]; then
-        # New finds go to a scratch folder so the run leaves no trace.
+        # New finds go to a scratch folder so the run leaves no trace; a fixed
+        # seed makes the regression tier take the same first steps every run.
         work=$(mktemp -d)
         nice=()
+        seed=(-seed="${KDX_FUZZ_SEED:-1}")
     else
         work="$BUILD/fuzz-corpus/$name"
         mkdir -p "$work"
         nice=(nice -n "${KDX_FUZZ_NICE:-19}")
     fi
     log="$BUILD/fuzz-$name.log"
-    "${nice[@]}" "$exe" -max_total_time="$SECONDS_EACH" -timeout="${KDX_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 -print_final_stats=1 \
+    "${nice[@]}" "$exe" "${seed[@]}" -max_total_time="$SECONDS_EACH" -timeout="${KDX_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$BUILD/fuzz-artifacts/$name-" "$work" "$seeds" >"$log" 2>&1
     rc=$?
     [ $QUICK = 1 ] && rm -rf "$work"

@@ -12,7 +12,7 @@ std::vector<MaskRun> MaskRunsOfBgr(int32_t width, int32_t height, const uint8_t*
         const size_t rowBegin = runs.size();
         // A row identical to the one above has the same runs; most rows of a
         // mask are.
-        if (y > 0 && std::memcmp(row, row - stride, static_cast<size_t>(width) * 3) == 0) {
+        if (y > 0 && width > 0 && std::memcmp(row, row - stride, static_cast<size_t>(width) * 3) == 0) {
             for (size_t i = previousBegin; i < rowBegin; ++i) runs.push_back(MaskRun{y, runs[i].left, runs[i].right});
         } else {
             const std::vector<MaskRun> own = MaskRunsOf(width, 1, [&](int32_t x, int32_t) {
