@@ -62,6 +62,20 @@ bool IsReadable(Io io, const std::wstring& file) {
 
 std::wstring WideArg(const std::string& arg) { return FromUtf8(arg).value_or(std::wstring()); }
 
+bool SplitConfigOption(const std::vector<std::string>& args, std::string& config, std::vector<std::string>& rest) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--config") {
+            if (++i == args.size()) return false;
+            config = args[i];
+        } else if (args[i].size() > 1 && args[i][0] == '-' && !(args[i][1] >= '0' && args[i][1] <= '9')) {
+            return false;
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    return true;
+}
+
 bool ParseNumber(const std::string& text, long long& value) {
     if (text.empty()) return false;
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');

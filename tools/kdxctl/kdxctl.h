@@ -48,5 +48,9 @@ ProfileFilePort& FilesOf(Io io);
 bool IsReadable(Io io, const std::wstring& file);
 // A decimal or 0x-prefixed number, all of the text; false when it is not one.
 bool ParseNumber(const std::string& text, long long& value);
+// Splits "--config PATH" off the other arguments (config keeps its value when
+// absent); false on another option or a missing path. A negative number is an
+// argument, not an option.
+bool SplitConfigOption(const std::vector<std::string>& args, std::string& config, std::vector<std::string>& rest);
 
 }  // namespace kdx::ctl

@@ -17,16 +17,7 @@ constexpr long long HIGHEST_PROFILE = 7;
 int RunApply(const std::vector<std::string>& args, Io io) {
     std::string config = "config.ini";
     std::vector<std::string> numbers;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--config") {
-            if (++i == args.size()) return Usage(io);
-            config = args[i];
-        } else if (args[i].size() > 1 && args[i][0] == '-' && !(args[i][1] >= '0' && args[i][1] <= '9')) {
-            return Usage(io);
-        } else {
-            numbers.push_back(args[i]);
-        }
-    }
+    if (!SplitConfigOption(args, config, numbers)) return Usage(io);
     if (numbers.size() > 1) return Usage(io);
     long long number = -1;
     if (!numbers.empty() &&

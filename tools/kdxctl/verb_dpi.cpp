@@ -11,16 +11,7 @@ namespace {
 int RunDpi(const std::vector<std::string>& args, Io io) {
     std::string config = "config.ini";
     std::vector<std::string> levels;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--config") {
-            if (++i == args.size()) return Usage(io);
-            config = args[i];
-        } else if (args[i].size() > 1 && args[i][0] == '-' && !(args[i][1] >= '0' && args[i][1] <= '9')) {
-            return Usage(io);
-        } else {
-            levels.push_back(args[i]);
-        }
-    }
+    if (!SplitConfigOption(args, config, levels)) return Usage(io);
     if (levels.size() != 1) return Usage(io);
     long long level = 0;
     if (!ParseNumber(levels[0], level) || level < 1 || level > DPI_LEVEL_COUNT) {
