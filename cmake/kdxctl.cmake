@@ -4,11 +4,10 @@ file(GLOB KDX_KDXCTL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/kdxctl/
 list(FILTER KDX_KDXCTL_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 add_library(kdxctl_verbs OBJECT ${KDX_KDXCTL_SOURCES})
 # The device verbs talk to the system's HID bus: SetupAPI/HID on Windows,
-# hidraw on Linux.
+# hidraw on Linux (its nodes are part of the native core).
+target_link_libraries(kdxctl_verbs PUBLIC kdx_core)
 if(WIN32)
   target_link_libraries(kdxctl_verbs PUBLIC kdx_win)
-else()
-  target_link_libraries(kdxctl_verbs PUBLIC kdx_linux)
 endif()
 target_link_libraries(kdxctl_verbs PUBLIC kdx_version)
 target_include_directories(kdxctl_verbs PUBLIC ${CMAKE_SOURCE_DIR}/tools/kdxctl)

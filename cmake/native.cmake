@@ -3,11 +3,6 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# The Linux adapters of the ports (hidraw nodes).
-file(GLOB_RECURSE KDX_LINUX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/linux/*.cpp)
-add_library(kdx_linux STATIC ${KDX_LINUX_SOURCES})
-target_link_libraries(kdx_linux PUBLIC kdx_core)
-
 include(${CMAKE_SOURCE_DIR}/cmake/kdxctl.cmake)
 
 file(GLOB KDX_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
