@@ -8,6 +8,9 @@
 #include "device/discovery.h"
 #include "device/hidraw_bus.h"
 #include "fakes/fake_hidraw.h"
+#ifdef __linux__
+#include "device/linux/hidraw_nodes_linux.h"
+#endif
 
 namespace kdx {
 namespace {
@@ -195,6 +198,24 @@ TEST(HidrawHidId, ParsesTheUeventLine) {
         }
     }
 }
+
+#ifdef __linux__
+// The real node calls on what this machine has (no hidraw node): errors come
+// back as -errno, and the ioctls refuse a node that is not hidraw.
+TEST(HidrawNodesLinux, ErrorsOfTheRealCalls) {
+    linux_hid::HidrawNodesLinux nodes;
+    EXPECT_EQ(nodes.Open("/nonexistent/hidraw0", false), -ENOENT);
+    const int fd = nodes.Open("/dev/null", true);
+    ASSERT_GE(fd, 0);
+    Bytes descriptor;
+    EXPECT_FALSE(nodes.ReportDescriptor(fd, descriptor));
+    const uint8_t report[9] = {7, 0x10, 1, 1};
+    EXPECT_FALSE(nodes.SetFeature(fd, report, sizeof report));
+    uint8_t buffer[9];
+    EXPECT_EQ(nodes.Read(fd, buffer, sizeof buffer), 0) << "end of file, which the bus takes as a failed read";
+    nodes.Close(fd);
+}
+#endif
 
 }  // namespace
 }  // namespace kdx
