@@ -15,6 +15,7 @@
 #include "platform/win32/input_win32.h"
 #include "platform/win32/launcher_win32.h"
 #include "platform/win32/text_win32.h"
+#include "ui/win32/dpi.h"
 
 namespace kdx::win {
 
@@ -24,6 +25,8 @@ CKDX_LumoApp::CKDX_LumoApp() {
 }
 
 BOOL CKDX_LumoApp::InitInstance() {
+    // Before any window: the program draws itself for each monitor's scale.
+    EnableDpiAwareness();
     m_instanceMutex = ::CreateMutexW(nullptr, FALSE, INSTANCE_MUTEX_NAME);
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         if (HWND running = ::FindWindowW(nullptr, PRODUCT_NAME.c_str())) ::ShowWindow(running, SW_RESTORE);

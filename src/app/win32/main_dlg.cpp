@@ -13,7 +13,10 @@
 #include "device/push.h"
 #include "app/win32/main_interaction.h"
 #include "app/win32/app_profiles_win32.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/main_renderer.h"
+#include "ui/win32/macro_page_controls.h"
+#include "ui/skin/skin_reader.h"
 
 namespace kdx::win {
 
@@ -56,18 +59,34 @@ KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
     KDX_ON_COMMAND_EX(ID_BACKWARD_MID_UP, OnEventCommand)
     KDX_ON_MESSAGE(EDIT_FINISHED_NOTIFY, OnEditFinished)
     KDX_ON_MESSAGE(WM_POSTED_BOX, OnPostedBox)
+    KDX_ON_MESSAGE(WM_DPI_CHANGED, OnDpiChanged)
 KDX_END_MESSAGE_MAP()
 
 CAboutDlg::CAboutDlg() : fw::CDialog(IDD_ABOUTBOX) {}
 
+CAboutDlg::~CAboutDlg() {
+    if (m_icon != nullptr) ::DestroyIcon(m_icon);
+}
+
+BOOL CAboutDlg::OnInitDialog() {
+    fw::CDialog::OnInitDialog();
+    // The template's icon is loaded at the system's size; show the one of
+    // this window's monitor.
+    m_icon = LoadProgramIcon(IDI_KDX_LUMO, true, WindowDpi(m_hWnd));
+    if (HWND picture = ::GetDlgItem(m_hWnd, IDC_STATIC); picture != nullptr && m_icon != nullptr)
+        ::SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(m_icon), 0);
+    return TRUE;
+}
+
 CKDX_LumoDlg::CKDX_LumoDlg(Program& program, Win32UiPort& ui)
     : fw::CDialog(IDD_KDX_LUMO_DIALOG), m_program(program), m_ui(ui) {
-    m_icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_KDX_LUMO));
     m_renderer = std::make_unique<MainRenderer>(program);
     m_interaction = std::make_unique<MainInteraction>(program, *this);
 }
 
 CKDX_LumoDlg::~CKDX_LumoDlg() {
+    if (m_icon != nullptr) ::DestroyIcon(m_icon);
+    if (m_smallIcon != nullptr) ::DestroyIcon(m_smallIcon);
     if (m_controlFont != nullptr) ::DeleteObject(m_controlFont);
     if (m_controlBrush != nullptr) ::DeleteObject(m_controlBrush);
 }
@@ -78,12 +97,70 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     // The mouse's plug and unplug notifications go to this window.
     if (DeviceEnvironment* devices = CurrentDeviceEnvironment()) devices->SetNotifyWindow(m_hWnd);
     m_program.hooks.refillMacroList = [this] { m_interaction->RefillMacroList(); };
+    // The skin set, the window's size and the fonts follow the DPI of the
+    // monitor the window opens on.
+    m_program.skin.dpi = static_cast<int32_t>(WindowDpi(m_hWnd));
+    LoadIcons();
     // Before start-up starts the listener, whose notifications it takes.
     m_appProfiles = std::make_unique<AppProfilesWin32>(m_program);
     m_appProfiles->Attach(m_hWnd);
     RunStartup(m_program, *this);
     if (m_hWnd != nullptr) m_appProfiles->Start();
     return TRUE;
+}
+
+void CKDX_LumoDlg::LoadIcons() {
+    const UINT dpi = static_cast<UINT>(m_program.skin.dpi);
+    HICON big = LoadProgramIcon(IDI_KDX_LUMO, true, dpi);
+    HICON small = LoadProgramIcon(IDI_KDX_LUMO, false, dpi);
+    if (big == nullptr || small == nullptr) {
+        if (big != nullptr) ::DestroyIcon(big);
+        if (small != nullptr) ::DestroyIcon(small);
+        return;
+    }
+    HICON oldBig = m_icon, oldSmall = m_smallIcon;
+    m_icon = big;
+    m_smallIcon = small;
+    if (oldBig != nullptr) {
+        // Already shown: the window and, while hidden to it, the tray take the new ones.
+        SetBigIcon();
+        NOTIFYICONDATAW nid{};
+        nid.cbSize = sizeof nid;
+        nid.hWnd = m_hWnd;
+        nid.uID = TRAY_ICON_ID;
+        nid.uFlags = NIF_ICON;
+        nid.hIcon = m_smallIcon;
+        ::Shell_NotifyIconW(NIM_MODIFY, &nid);
+        ::DestroyIcon(oldBig);
+    }
+    if (oldSmall != nullptr) ::DestroyIcon(oldSmall);
+}
+
+LRESULT CKDX_LumoDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {
+    const int32_t newDpi = LOWORD(dpi);
+    if (newDpi <= 0 || newDpi == m_program.skin.dpi) return 0;
+    // An open function menu was placed for the old scale: it closes.
+    DestroyFunctionMenu();
+    const int32_t oldDpi = m_program.skin.dpi;
+    m_program.skin.dpi = newDpi;
+    if (!LoadSkinTables(m_program)) {
+        // The set for the new scale is unreadable: keep the old one.
+        m_program.skin.dpi = oldDpi;
+        LoadSkinTables(m_program);
+    }
+    ClearPopupImages();
+    m_renderer->Reload(m_hWnd);
+    const RECT* r = reinterpret_cast<const RECT*>(suggested);
+    ::SetWindowPos(m_hWnd, nullptr, r->left, r->top, m_program.skin.maskWidth, m_program.skin.maskHeight,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    // The controls keep their contents, selection and focus; only their
+    // place and font change.
+    if (m_controlFont != nullptr) ::DeleteObject(m_controlFont);
+    m_controlFont = nullptr;
+    m_interaction->Controls().Place(m_program.skin);
+    LoadIcons();
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    return 0;
 }
 
 void CKDX_LumoDlg::AddAboutCommand() {
@@ -95,7 +172,10 @@ void CKDX_LumoDlg::AddAboutCommand() {
     }
 }
 
-void CKDX_LumoDlg::SetBigIcon() { SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon)); }
+void CKDX_LumoDlg::SetBigIcon() {
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
+}
 void CKDX_LumoDlg::ShapeWindow() { m_renderer->ShapeWindow(m_hWnd); }
 void CKDX_LumoDlg::LoadContextMenu() {
     if (m_contextMenu.LoadMenu(IDR_MENU_CN)) m_contextMenu.MakeOwnerDrawn(m_contextMenu.GetSafeHmenu());
@@ -171,12 +251,12 @@ NOTIFYICONDATAW TrayRecord(HWND hwnd, HICON icon, const wchar_t* tip) {
 }  // namespace
 
 void CKDX_LumoDlg::AddTrayIcon() {
-    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_icon, PRODUCT_NAME.c_str());
+    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_smallIcon, PRODUCT_NAME.c_str());
     ::Shell_NotifyIconW(NIM_ADD, &nid);
 }
 
 void CKDX_LumoDlg::RemoveTrayIcon() {
-    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_icon, L"KDX_Lumo");
+    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_smallIcon, L"KDX_Lumo");
     ::Shell_NotifyIconW(NIM_DELETE, &nid);
 }
 
@@ -240,13 +320,11 @@ LRESULT CKDX_LumoDlg::OnCtlColor(WPARAM dcParam, LPARAM) {
     HDC dc = reinterpret_cast<HDC>(dcParam);
     if (m_controlFont == nullptr) {
         LOGFONTW lf{};
-        HDC screen = ::GetDC(m_hWnd);
-        lf.lfHeight = -::MulDiv(100, ::GetDeviceCaps(screen, LOGPIXELSY), 720);
-        ::ReleaseDC(m_hWnd, screen);
+        lf.lfHeight = -::MulDiv(100, m_program.skin.dpi, 720);
         lf.lfCharSet = DEFAULT_CHARSET;
         lstrcpynW(lf.lfFaceName, L"\u5b8b\u4f53", LF_FACESIZE);  // 宋体
         m_controlFont = ::CreateFontIndirectW(&lf);
-        m_controlBrush = ::CreateSolidBrush(RGB(0, 0, 0));
+        if (m_controlBrush == nullptr) m_controlBrush = ::CreateSolidBrush(RGB(0, 0, 0));
     }
     ::SelectObject(dc, m_controlFont);
     ::SetBkColor(dc, RGB(0, 0, 0));

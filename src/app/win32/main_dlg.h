@@ -25,6 +25,9 @@ class AppProfilesWin32;
 class Win32UiPort;
 
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
+// The window's monitor changed its scale, or the window moved to a monitor
+// of another scale (named here for headers that lack it).
+constexpr UINT WM_DPI_CHANGED = 0x02E0;
 constexpr UINT TRAY_ICON_ID = 153;
 // The event list tells its parent that in-place editing has ended.
 constexpr UINT EDIT_FINISHED_NOTIFY = WM_USER + 10;
@@ -86,10 +89,14 @@ private:
     LRESULT OnMeasureItem(WPARAM, LPARAM item);
 
     void AddTrayIcon();
+    LRESULT OnDpiChanged(WPARAM dpi, LPARAM suggested);
+    // The window, tray and drag icons at the sizes of the skin tables' DPI.
+    void LoadIcons();
 
     Program& m_program;
     Win32UiPort& m_ui;
     HICON m_icon = nullptr;
+    HICON m_smallIcon = nullptr;
     HFONT m_controlFont = nullptr;
     HBRUSH m_controlBrush = nullptr;
     std::unique_ptr<MainRenderer> m_renderer;
@@ -104,6 +111,11 @@ private:
 class CAboutDlg : public fw::CDialog {
 public:
     CAboutDlg();
+    ~CAboutDlg() override;
+    BOOL OnInitDialog() override;
+
+private:
+    HICON m_icon = nullptr;
 };
 
 }  // namespace kdx::win

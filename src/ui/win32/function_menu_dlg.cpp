@@ -5,7 +5,9 @@
 
 #include "base/program.h"
 #include "base/win32/resource.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/image_cache.h"
+#include "ui/win32/main_renderer.h"
 #include "ui/win32/warning_dlg.h"
 
 namespace kdx::win {
@@ -81,15 +83,17 @@ LRESULT CSkinnedPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
-void SkinImageSize(const std::wstring& path, int32_t* width, int32_t* height) {
-    const ImageCache::Image& image = PopupImages().Get(path);
+void ClearPopupImages() { PopupImages().Clear(); }
+
+void SkinImageSize(const std::wstring& path, int32_t* width, int32_t* height, int32_t num, int32_t den) {
+    const ImageCache::Image& image = PopupImages().Get(path, num, den);
     *width = image.dc != nullptr ? image.width : 0;
     *height = image.dc != nullptr ? image.height : 0;
 }
 
-HFONT CreateTenPointFont(HDC dc, const wchar_t* face) {
+HFONT CreateTenPointFont(HDC dc, const wchar_t* face, int dpi) {
     LOGFONTW font{};
-    font.lfHeight = -::MulDiv(100, ::GetDeviceCaps(dc, LOGPIXELSY), 720);
+    font.lfHeight = -::MulDiv(100, dpi > 0 ? dpi : ::GetDeviceCaps(dc, LOGPIXELSY), 720);
     font.lfWeight = FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     ::lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
@@ -98,7 +102,7 @@ HFONT CreateTenPointFont(HDC dc, const wchar_t* face) {
 
 void PaintSkinned(HDC target, int32_t width, int32_t height, const std::wstring& skinsDir,
                   const SkinnedPicture& images, const std::vector<AreaCopy>& copies,
-                  const std::vector<FrameText>& texts, HFONT font) {
+                  const std::vector<FrameText>& texts, HFONT font, int32_t num, int32_t den) {
     if (width <= 0 || height <= 0) return;
     HDC canvas = ::CreateCompatibleDC(target);
     HBITMAP bitmap = ::CreateCompatibleBitmap(target, width, height);
@@ -110,7 +114,7 @@ void PaintSkinned(HDC target, int32_t width, int32_t height, const std::wstring&
     HGDIOBJ previousBitmap = ::SelectObject(canvas, bitmap);
     const auto image = [&](const wchar_t* name) -> const ImageCache::Image* {
         if (name == nullptr) return nullptr;
-        const ImageCache::Image& found = PopupImages().Get(skinsDir + L"\\" + name);
+        const ImageCache::Image& found = PopupImages().Get(skinsDir + L"\\" + name, num, den);
         return found.dc != nullptr ? &found : nullptr;
     };
 
@@ -149,9 +153,9 @@ namespace {
 void PaintMenu(HWND hwnd, Program& program, const MenuPaintPlan& plan, const MenuImageNames& names) {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(hwnd, &ps);
-    HFONT font = CreateTenPointFont(dc, FRAME_FONT_FACE);
-    PaintSkinned(dc, plan.width, plan.height, program.paths.skinsDir, {names.normal, names.over, names.down},
-                 plan.copies, plan.texts, font);
+    HFONT font = CreateTenPointFont(dc, FRAME_FONT_FACE, program.skin.dpi);
+    PaintSkinned(dc, plan.width, plan.height, SkinSetDir(program), {names.normal, names.over, names.down},
+                 plan.copies, plan.texts, font, program.skin.scaleNum, program.skin.scaleDen);
     if (font != nullptr) ::DeleteObject(font);
     ::EndPaint(hwnd, &ps);
 }
@@ -185,7 +189,9 @@ void OpenFunctionMenu(Program& program, HWND mainWindow, int slot) {
     HWND hwnd = first->GetSafeHwnd();
     menus.first = std::move(first);
     state.functionMenuOpen = 1;
-    ::MoveWindow(hwnd, state.menuX, state.menuY, FIRST_LEVEL_WINDOW_WIDTH, FIRST_LEVEL_WINDOW_HEIGHT, TRUE);
+    const UINT dpi = static_cast<UINT>(program.skin.dpi);
+    ::MoveWindow(hwnd, state.menuX, state.menuY, AtDpi(FIRST_LEVEL_WINDOW_WIDTH, dpi),
+                 AtDpi(FIRST_LEVEL_WINDOW_HEIGHT, dpi), TRUE);
     ::ShowWindow(hwnd, SW_SHOWNA);
 }
 
@@ -239,7 +245,8 @@ MenuGeometry CMenuDlg::Geometry() const {
 BOOL CMenuDlg::OnInitDialog() {
     SetWindowText(FIRST_LEVEL_TITLE);
     int32_t maskWidth = 0, maskHeight = 0;
-    SkinImageSize(m_program.paths.skinsDir + L"\\" + FIRST_LEVEL_IMAGES.mask, &maskWidth, &maskHeight);
+    SkinImageSize(SkinSetDir(m_program) + L"\\" + FIRST_LEVEL_IMAGES.mask, &maskWidth, &maskHeight,
+                  m_program.skin.scaleNum, m_program.skin.scaleDen);
     const MenuGeometry g = FirstLevelGeometry(maskWidth, maskHeight);
     itemWidth = g.itemWidth;
     itemHeight = g.itemHeight;
@@ -278,7 +285,8 @@ void CMenuDlg::RebuildSubMenu() {
     ::GetWindowRect(m_hWnd, &mine);
     const Point at =
         SecondLevelOrigin(state.menuHover, {mine.left, mine.top}, itemWidth, itemHeight, MenuMacroCount(m_program));
-    ::MoveWindow(hwnd, at.x, at.y, SECOND_LEVEL_WINDOW_WIDTH, SECOND_LEVEL_WINDOW_HEIGHT, TRUE);
+    const UINT dpi = static_cast<UINT>(m_program.skin.dpi);
+    ::MoveWindow(hwnd, at.x, at.y, AtDpi(SECOND_LEVEL_WINDOW_WIDTH, dpi), AtDpi(SECOND_LEVEL_WINDOW_HEIGHT, dpi), TRUE);
     // Not activated, as the first level is not.
     ::ShowWindow(hwnd, SW_SHOWNA);
 }
@@ -334,7 +342,8 @@ BOOL CSubMenuDlg::OnInitDialog() {
     FunctionMenuState& state = m_program.menu;
     m_group = state.menuHover;
     int32_t maskWidth = 0, maskHeight = 0;
-    SkinImageSize(m_program.paths.skinsDir + L"\\" + SECOND_LEVEL_IMAGES.mask, &maskWidth, &maskHeight);
+    SkinImageSize(SkinSetDir(m_program) + L"\\" + SECOND_LEVEL_IMAGES.mask, &maskWidth, &maskHeight,
+                  m_program.skin.scaleNum, m_program.skin.scaleDen);
     state.subItemCount = SubItemCount(m_group, MenuMacroCount(m_program));
     const MenuGeometry g = SecondLevelGeometry(maskWidth, maskHeight, state.subItemCount);
     itemWidth = g.itemWidth;

@@ -58,13 +58,17 @@ struct SkinnedPicture {
     const wchar_t* over = nullptr;
     const wchar_t* down = nullptr;
 };
+// Images of a set drawn for another scale are resampled by num / den.
 void PaintSkinned(HDC target, int32_t width, int32_t height, const std::wstring& skinsDir,
                   const SkinnedPicture& images, const std::vector<AreaCopy>& copies,
-                  const std::vector<FrameText>& texts, HFONT font);
-// Size of a skin image, 0 x 0 when it is missing or cannot be decoded.
-void SkinImageSize(const std::wstring& path, int32_t* width, int32_t* height);
-// A font of 10 points by face name for the device of `dc`.
-HFONT CreateTenPointFont(HDC dc, const wchar_t* face);
+                  const std::vector<FrameText>& texts, HFONT font, int32_t num = 1, int32_t den = 1);
+// Size of a skin image (resampled by num / den), 0 x 0 when it is missing or
+// cannot be decoded.
+void SkinImageSize(const std::wstring& path, int32_t* width, int32_t* height, int32_t num = 1, int32_t den = 1);
+// A font of 10 points by face name for the device of `dc`, or for `dpi`.
+HFONT CreateTenPointFont(HDC dc, const wchar_t* face, int dpi = 0);
+// Forgets the popups' decoded images (the display scale changed).
+void ClearPopupImages();
 
 class CMenuDlg : public CSkinnedPopup {
 public:

@@ -4,7 +4,9 @@
 
 namespace kdx::win {
 
-ImageCache::~ImageCache() {
+ImageCache::~ImageCache() { Clear(); }
+
+void ImageCache::Clear() {
     for (auto& [path, entry] : m_entries) {
         if (entry.image.dc != nullptr) {
             ::SelectObject(entry.image.dc, entry.previous);
@@ -12,14 +14,21 @@ ImageCache::~ImageCache() {
         }
         if (entry.bitmap != nullptr) ::DeleteObject(entry.bitmap);
     }
+    m_entries.clear();
 }
 
-const ImageCache::Image& ImageCache::Get(const std::wstring& path) {
+size_t ImageCache::PixelBytes() const {
+    size_t bytes = 0;
+    for (const auto& [path, entry] : m_entries) bytes += size_t(entry.image.width) * size_t(entry.image.height) * 4;
+    return bytes;
+}
+
+const ImageCache::Image& ImageCache::Get(const std::wstring& path, int32_t num, int32_t den, int32_t shiftX) {
     auto found = m_entries.find(path);
     if (found != m_entries.end()) return found->second.image;
     Entry& entry = m_entries[path];
     ++m_decodes;
-    const DecodedBitmap decoded = DecodeImageToBitmap(path);
+    const DecodedBitmap decoded = DecodeImageScaled(path, num, den, shiftX);
     if (decoded.bitmap == nullptr) return entry.image;
     HDC dc = ::CreateCompatibleDC(nullptr);
     if (dc == nullptr) {

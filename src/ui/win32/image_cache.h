@@ -22,9 +22,16 @@ public:
     ImageCache& operator=(const ImageCache&) = delete;
 
     // The image at `path`, decoded on first use. A missing or undecodable
-    // file is remembered as such (no retry per frame).
-    const Image& Get(const std::wstring& path);
+    // file is remembered as such (no retry per frame). Images of a skin set
+    // drawn for another scale are resampled to num / den (shiftX as in
+    // ResampleImage) once, when decoded.
+    const Image& Get(const std::wstring& path, int32_t num = 1, int32_t den = 1, int32_t shiftX = 0);
     int DecodedCount() const { return m_decodes; }
+    // Frees every image: after a change of scale, or to keep only what the
+    // page shown needs.
+    void Clear();
+    // Bytes of the decoded pixels held.
+    size_t PixelBytes() const;
 
 private:
     struct Entry {

@@ -8,6 +8,7 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
+#include <cstring>
 #include <memory>
 
 namespace kdx::win {
@@ -46,6 +47,67 @@ DecodedBitmap DecodeImageToBitmap(const std::wstring& path) {
     out.width = static_cast<int32_t>(image->GetWidth());
     out.height = static_cast<int32_t>(image->GetHeight());
     return out;
+}
+
+bool DecodeImagePixels(const std::wstring& path, PixelImage* out) {
+    std::unique_ptr<Gdiplus::Bitmap> image = Load(path);
+    if (!image) return false;
+    const int32_t w = static_cast<int32_t>(image->GetWidth());
+    const int32_t h = static_cast<int32_t>(image->GetHeight());
+    Gdiplus::Rect all(0, 0, w, h);
+    Gdiplus::BitmapData data{};
+    if (image->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) != Gdiplus::Ok) return false;
+    out->width = w;
+    out->height = h;
+    out->pixels.resize(size_t(w) * h * 4);
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(&out->pixels[size_t(y) * w * 4], static_cast<const uint8_t*>(data.Scan0) + int64_t(y) * data.Stride,
+                    size_t(w) * 4);
+    image->UnlockBits(&data);
+    return true;
+}
+
+HBITMAP BitmapFromPixels(const PixelImage& image) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = image.width;
+    info.bmiHeader.biHeight = -image.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr || bits == nullptr) return bitmap;
+    std::memcpy(bits, image.pixels.data(), image.pixels.size());
+    return bitmap;
+}
+
+DecodedBitmap DecodeImageScaled(const std::wstring& path, int32_t num, int32_t den, int32_t shiftX) {
+    if (num == den) return DecodeImageToBitmap(path);
+    DecodedBitmap out;
+    PixelImage drawn;
+    if (!DecodeImagePixels(path, &drawn)) return out;
+    const PixelImage scaled = ResampleImage(drawn, num, den, shiftX);
+    out.bitmap = BitmapFromPixels(scaled);
+    if (out.bitmap == nullptr) return out;
+    out.width = scaled.width;
+    out.height = scaled.height;
+    return out;
+}
+
+bool MaskRunsFromFileScaled(const std::wstring& path, int32_t num, int32_t den, std::vector<MaskRun>* runs,
+                            int32_t* width, int32_t* height) {
+    if (num == den) return MaskRunsFromFile(path, runs, width, height);
+    PixelImage drawn;
+    if (!DecodeImagePixels(path, &drawn)) return false;
+    const PixelImage mask = ResampleImage(drawn, num, den);
+    *runs = MaskRunsOf(mask.width, mask.height, [&](int32_t x, int32_t y) {
+        const uint8_t* p = &mask.pixels[(size_t(y) * mask.width + x) * 4];
+        return MaskPixel{p[2], p[1], p[0]};
+    });
+    *width = mask.width;
+    *height = mask.height;
+    return true;
 }
 
 bool MaskRunsFromFile(const std::wstring& path, std::vector<MaskRun>* runs, int32_t* width, int32_t* height) {

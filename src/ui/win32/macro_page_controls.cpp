@@ -1,5 +1,7 @@
 #include "ui/win32/macro_page_controls.h"
 
+#include <utility>
+
 #include "base/win32/resource.h"
 #include "macro/macro_model.h"
 #include "ui/skin/skin_tables.h"
@@ -13,6 +15,17 @@ constexpr DWORD LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY;
 RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
+
+void MacroPageControls::Place(const SkinTables& skin) {
+    const std::pair<HWND, Rect> controls[] = {{m_repeatCount.GetSafeHwnd(), skin.countEditRect},
+                                              {m_name.GetSafeHwnd(), skin.nameEditRect},
+                                              {m_macroList.GetSafeHwnd(), skin.macroListRect},
+                                              {m_eventList.GetSafeHwnd(), skin.eventListRect}};
+    for (const auto& [hwnd, r] : controls)
+        if (hwnd != nullptr)
+            ::SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 void MacroPageControls::Create(HWND parent, const SkinTables& skin) {
     if (Exist()) return;

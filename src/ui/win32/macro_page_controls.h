@@ -22,6 +22,9 @@ public:
     void Create(HWND parent, const SkinTables& skin);
     // In the same order as they were created.
     void Destroy();
+    // Moves the existing controls to the tables' rectangles (after a change
+    // of display scale); their contents, selection and focus stay.
+    void Place(const SkinTables& skin);
     bool Exist() const { return m_macroList.GetSafeHwnd() != nullptr; }
 
     fw::CEdit& RepeatCountBox() { return m_repeatCount; }

@@ -2,6 +2,7 @@
 
 #include "base/program.h"
 #include "ui/frame.h"
+#include "ui/skin/skin_scale.h"
 #include "ui/skin/win32/mask_region.h"
 #include "ui/win32/image_cache.h"
 
@@ -58,9 +59,13 @@ private:
 
 }  // namespace
 
-HFONT CreateFrameFont(HDC dc) {
+std::wstring SkinSetDir(const Program& program) {
+    return program.skin.setDir.empty() ? program.paths.skinsDir : program.skin.setDir;
+}
+
+HFONT CreateFrameFont(HDC dc, int dpi) {
     LOGFONTW font{};
-    font.lfHeight = -::MulDiv(FRAME_FONT_TENTHS, ::GetDeviceCaps(dc, LOGPIXELSY), 720);
+    font.lfHeight = -::MulDiv(FRAME_FONT_TENTHS, dpi > 0 ? dpi : ::GetDeviceCaps(dc, LOGPIXELSY), 720);
     font.lfWeight = FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     ::lstrcpynW(font.lfFaceName, FRAME_FONT_FACE, LF_FACESIZE);
@@ -68,10 +73,12 @@ HFONT CreateFrameFont(HDC dc) {
 }
 
 void DrawFramePlan(HDC canvas, int width, int height, const FramePlan& plan, const std::wstring& skinsDir,
-                   ImageCache& images, HFONT font) {
+                   ImageCache& images, HFONT font, int32_t num, int32_t den) {
     const PageImageNames names = PageImagesOf(plan.page);
     const auto image = [&](FrameImage which) -> const ImageCache::Image& {
-        return images.Get(skinsDir + L"\\" + ImageName(which, names));
+        // The knob is drawn a fixed 7 pixels right of its stop at every scale.
+        const int32_t shift = which == FrameImage::Knob ? KNOB_OFFSET_X : 0;
+        return images.Get(skinsDir + L"\\" + ImageName(which, names), num, den, shift);
     };
 
     const ImageCache::Image& normal = image(FrameImage::Normal);
@@ -112,6 +119,7 @@ struct MainRenderer::Impl {
     ImageCache images;
     Canvas canvas;
     HFONT font = nullptr;
+    int lastPage = -1;
 
     ~Impl() {
         if (repaintRegion != nullptr) ::DeleteObject(repaintRegion);
@@ -126,12 +134,15 @@ MainRenderer::~MainRenderer() = default;
 void MainRenderer::ShapeWindow(HWND hwnd) {
     SkinTables& skin = m_impl->program.skin;
     int width = 0, height = 0;
-    HRGN shape =
-        BuildMaskRegionFromFile(m_impl->program.paths.skinsDir + L"\\" + MAIN_MASK_IMAGE, &width, &height);
+    HRGN shape = BuildMaskRegionFromFile(SkinSetDir(m_impl->program) + L"\\" + MAIN_MASK_IMAGE, &width, &height,
+                                         skin.scaleNum, skin.scaleDen);
     HRGN repaint = nullptr;
     if (shape != nullptr) {
         repaint = ::CreateRectRgn(0, 0, 0, 0);
         ::CombineRgn(repaint, shape, nullptr, RGN_COPY);
+        // The window is the mask's size in pixels, whatever the template's
+        // dialog units came to.
+        ::SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         // The system owns the region once it is set.
         if (::SetWindowRgn(hwnd, shape, TRUE) == 0) ::DeleteObject(shape);
     } else {
@@ -156,12 +167,27 @@ void MainRenderer::ShapeWindow(HWND hwnd) {
 
 HRGN MainRenderer::RepaintRegion() const { return m_impl->repaintRegion; }
 
+void MainRenderer::Reload(HWND hwnd) {
+    m_impl->images.Clear();
+    if (m_impl->font != nullptr) ::DeleteObject(m_impl->font);
+    m_impl->font = nullptr;
+    ShapeWindow(hwnd);
+}
+
+size_t MainRenderer::ImageBytes() const { return m_impl->images.PixelBytes(); }
+
 void MainRenderer::DrawFrame(HDC target, int width, int height) {
     HDC canvas = m_impl->canvas.Prepare(target, width, height);
     if (canvas == nullptr) return;
-    if (m_impl->font == nullptr) m_impl->font = CreateFrameFont(target);
+    const SkinTables& skin = m_impl->program.skin;
+    if (m_impl->font == nullptr) m_impl->font = CreateFrameFont(target, skin.dpi);
     const FramePlan plan = ComposeFrame(TakeFrameSnapshot(m_impl->program));
-    DrawFramePlan(canvas, width, height, plan, m_impl->program.paths.skinsDir, m_impl->images, m_impl->font);
+    // Only the page shown keeps its images decoded: at 200 % one page's
+    // three looks alone are 23 MB.
+    if (plan.page != m_impl->lastPage) m_impl->images.Clear();
+    m_impl->lastPage = plan.page;
+    DrawFramePlan(canvas, width, height, plan, SkinSetDir(m_impl->program), m_impl->images, m_impl->font,
+                  skin.scaleNum, skin.scaleDen);
     ::BitBlt(target, 0, 0, width, height, canvas, 0, 0, SRCCOPY);
 }
 

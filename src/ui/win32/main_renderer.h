@@ -30,6 +30,11 @@ public:
     HRGN RepaintRegion() const;
     // WM_PAINT of the main window.
     void Paint(HWND hwnd);
+    // After the skin tables were read again for another DPI: drops the
+    // images and the font, shapes and sizes the window anew.
+    void Reload(HWND hwnd);
+    // Bytes of decoded image pixels held (the benchmark reports them).
+    size_t ImageBytes() const;
 
     // Composes the current frame off-screen and copies it to `target` at (0, 0).
     void DrawFrame(HDC target, int width, int height);
@@ -42,10 +47,16 @@ private:
 // Executes a frame plan on `canvas` (width x height): the page's normal image,
 // then the area copies, then the texts in `font`. Images come from `images`,
 // by name in `skinsDir`; a missing one leaves its layer empty (black canvas).
+// Images of a set drawn for another scale are resampled by num / den.
 void DrawFramePlan(HDC canvas, int width, int height, const FramePlan& plan, const std::wstring& skinsDir,
-                   ImageCache& images, HFONT font);
+                   ImageCache& images, HFONT font, int32_t num = 1, int32_t den = 1);
 
-// The window's font: "宋体" at 10 points for the device of `dc`.
-HFONT CreateFrameFont(HDC dc);
+// The folder the skin images come from: that of the set the tables were
+// read from (the skins folder before they were read).
+std::wstring SkinSetDir(const Program& program);
+
+// The window's font: "宋体" at 10 points for the device of `dc`, or for
+// `dpi` when it is given (a per-monitor window's DPI).
+HFONT CreateFrameFont(HDC dc, int dpi = 0);
 
 }  // namespace kdx::win

@@ -3,6 +3,7 @@
 #include "base/program.h"
 #include "base/win32/resource.h"
 #include "ui/skin/win32/mask_region.h"
+#include "ui/win32/main_renderer.h"
 
 namespace kdx::win {
 
@@ -17,7 +18,8 @@ WarningDlg::WarningDlg(Program& program) : CSkinnedPopup(IDD_WARNING_DIALOG), m_
 
 BOOL WarningDlg::OnInitDialog() {
     int width = 0, height = 0;
-    HRGN shape = BuildMaskRegionFromFile(m_program.paths.skinsDir + L"\\" + WARNING_MASK_IMAGE, &width, &height);
+    HRGN shape = BuildMaskRegionFromFile(SkinSetDir(m_program) + L"\\" + WARNING_MASK_IMAGE, &width, &height,
+                                         m_program.skin.scaleNum, m_program.skin.scaleDen);
     if (shape != nullptr) {
         // The system owns the region once it is set.
         if (::SetWindowRgn(m_hWnd, shape, TRUE) == 0) ::DeleteObject(shape);
@@ -40,9 +42,10 @@ void WarningDlg::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(m_hWnd, &ps);
     const WarningPaintPlan plan = ComposeWarning(m_program.skin, m_state);
-    HFONT font = CreateTenPointFont(dc, WARNING_FONT_FACE);
-    PaintSkinned(dc, plan.width, plan.height, m_program.paths.skinsDir,
-                 {WARNING_NORMAL_IMAGE, WARNING_OVER_IMAGE, nullptr}, plan.copies, plan.texts, font);
+    HFONT font = CreateTenPointFont(dc, WARNING_FONT_FACE, m_program.skin.dpi);
+    PaintSkinned(dc, plan.width, plan.height, SkinSetDir(m_program),
+                 {WARNING_NORMAL_IMAGE, WARNING_OVER_IMAGE, nullptr}, plan.copies, plan.texts, font,
+                 m_program.skin.scaleNum, m_program.skin.scaleDen);
     if (font != nullptr) ::DeleteObject(font);
     ::EndPaint(m_hWnd, &ps);
 }

@@ -1,0 +1,24 @@
+// Display scale on Windows: the process's DPI awareness and the DPI of a
+// window's monitor. Functions newer than Windows 7 are looked up at run time.
+#pragma once
+
+#include <windows.h>
+
+namespace kdx::win {
+
+// Per-monitor (V2 where there is one, else Windows 8.1's), else system-aware.
+// The manifest asks for the same; this covers a loader that ignored it.
+void EnableDpiAwareness();
+
+// The DPI of the monitor the window is on (GetDpiForWindow), else the
+// monitor's (GetDpiForMonitor), else the system's.
+UINT WindowDpi(HWND hwnd);
+
+// A length in 96-DPI pixels at `dpi`.
+inline int AtDpi(int pixels, UINT dpi) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); }
+
+// The program's icon at the small (16 at 96 DPI) or large (32) size of `dpi`.
+// The caller owns it (DestroyIcon).
+HICON LoadProgramIcon(int resourceId, bool large, UINT dpi);
+
+}  // namespace kdx::win
