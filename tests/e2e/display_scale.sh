@@ -59,8 +59,16 @@ click_area() {
 take_shot() {
     origin
     xdotool mousemove $((OX + $(scaled 550))) $((OY + $(scaled 30)))
-    sleep 0.6
+    # A frame that resamples or decodes takes a while on a busy machine: the
+    # picture counts once two shots in a row agree (but for the blinking prompt).
+    local i
     e2e_screenshot "$SHOT"
+    for i in $(seq 20); do
+        sleep 0.5
+        e2e_screenshot "$E2E_DIR/next.png"
+        if awk -v d="$(rmse "$SHOT" "$E2E_DIR/next.png")" 'BEGIN { exit !(d < 0.004) }'; then break; fi
+        mv "$E2E_DIR/next.png" "$SHOT"
+    done
 }
 
 # A picture of the set as the display shows it.
