@@ -21,10 +21,10 @@ HRGN RegionFromRuns(const std::vector<MaskRun>& runs, int32_t width, int32_t hei
     return ::ExtCreateRegion(nullptr, static_cast<DWORD>(buffer.size()), data);
 }
 
-HRGN BuildMaskRegionFromFile(const std::wstring& path, int* width, int* height) {
+HRGN BuildMaskRegionFromFile(const std::wstring& path, int* width, int* height, int32_t num, int32_t den) {
     std::vector<MaskRun> runs;
     int32_t w = 0, h = 0;
-    if (!MaskRunsFromFile(path, &runs, &w, &h)) return nullptr;
+    if (!MaskRunsFromFileScaled(path, num, den, &runs, &w, &h)) return nullptr;
     HRGN region = RegionFromRuns(runs, w, h);
     if (region == nullptr) return nullptr;
     if (width != nullptr) *width = w;

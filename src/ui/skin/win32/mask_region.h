@@ -16,6 +16,8 @@ HRGN RegionFromRuns(const std::vector<MaskRun>& runs, int32_t width, int32_t hei
 // The shape of a mask image (dark pixels are window, light ones holes) and
 // its size; nullptr, with the sizes untouched, when the image is missing or
 // cannot be decoded. The caller owns the region.
-HRGN BuildMaskRegionFromFile(const std::wstring& path, int* width, int* height);
+// A mask of a skin set drawn for another scale is resampled to num / den
+// first.
+HRGN BuildMaskRegionFromFile(const std::wstring& path, int* width, int* height, int32_t num = 1, int32_t den = 1);
 
 }  // namespace kdx::win
