@@ -55,10 +55,13 @@ click_area() {
     read -r ax ay aw ah < <(area "$@")
     e2e_click_at $((OX + ax + aw / 2)) $((OY + ay + ah / 2))
 }
-# The pointer rests on the header's empty middle, on no area.
+# The pointer rests on the header's empty middle, on no area (550, 30 of an
+# 800 x 600 mask; the set's mask gives its own scale).
 take_shot() {
+    local mw mh
+    read -r mw mh < <(identify -format "%w %h" "$SET/main_mask.jpg")
     origin
-    xdotool mousemove $((OX + $(scaled 550))) $((OY + $(scaled 30)))
+    xdotool mousemove $((OX + $(scaled $((mw * 550 / 800))))) $((OY + $(scaled $((mh * 30 / 600)))))
     # A frame that resamples or decodes takes a while on a busy machine: the
     # picture counts once two shots in a row agree (but for the blinking prompt).
     local i
