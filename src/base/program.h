@@ -75,6 +75,7 @@ struct Program {
     SkinTables skin;
     PageState page;
     FunctionMenuState menu;
+    KeyboardFocus keyboard;
     EditingState editing;
 
     // A save failure has been told and no save has succeeded since.

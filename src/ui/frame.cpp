@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/program.h"
+#include "ui/access_tree.h"
 
 namespace kdx {
 
@@ -206,6 +207,11 @@ FrameSnapshot TakeFrameSnapshot(Program& program) {
     s.downEventCount = program.editing.downEventCount.load();
     s.upEventCount = program.editing.upEventCount.load();
 
+    // The child controls show their own focus.
+    const KeyboardFocus& keyboard = program.keyboard;
+    if (keyboard.cues && keyboard.focus.table != AreaTable::None && keyboard.focus.table != AreaTable::Control)
+        s.focusRing = AreaLocation(program.skin, keyboard.focus);
+
     std::lock_guard<std::recursive_mutex> guard(program.lock);
     const ConfigModel& config = program.config;
     s.currentProfile = config.currentProfile.load();
@@ -241,6 +247,7 @@ FramePlan ComposeFrame(const FrameSnapshot& s) {
     }
     CommonStrip(out, s);
     Texts(out, s);
+    plan.focusRing = s.focusRing;
     return plan;
 }
 

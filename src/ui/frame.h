@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,10 +74,16 @@ struct TextOrigin {
 // Where a text of the measured size starts; integer halves truncate toward zero.
 TextOrigin PlaceText(const FrameText& text, int32_t textWidth, int32_t textHeight);
 
+// The keyboard focus ring: drawn last, in the skin's accent colour, only
+// once the keyboard has been used to navigate.
+constexpr Colour FOCUS_RING_COLOUR{0x00, 0xE5, 0xFF};
+constexpr int32_t FOCUS_RING_WIDTH = 2;
+
 struct FramePlan {
     uint8_t page = 0;
     std::vector<AreaCopy> copies;
     std::vector<FrameText> texts;
+    std::optional<Rect> focusRing;  // outline drawn inside this rectangle
 };
 
 // Everything a frame depends on, copied at one moment so that composing needs
@@ -104,6 +111,8 @@ struct FrameSnapshot {
 
     int32_t previewColour = 0;
     bool previewDark = false;
+
+    std::optional<Rect> focusRing;
 };
 
 // Takes Program::lock for the model and macro fields.

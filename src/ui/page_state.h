@@ -40,4 +40,22 @@ struct FunctionMenuState {
     int32_t lastSubHover = HOVER_NONE;
 };
 
+// Keyboard focus of the main window (user-interface thread only). The focus
+// is one interactive area, named by its table and index; the ring is drawn
+// only once the keyboard has been used to navigate.
+enum class AreaTable : uint8_t { None, Main, Color, Advanced, Slider, Control };
+struct AreaRef {
+    AreaTable table = AreaTable::None;
+    int32_t index = 0;
+    bool operator==(const AreaRef& o) const { return table == o.table && (table == AreaTable::None || index == o.index); }
+    bool operator!=(const AreaRef& o) const { return !(*this == o); }
+};
+struct KeyboardFocus {
+    AreaRef focus;
+    bool cues = false;           // the ring shows
+    bool spaceDown = false;      // a Space press waits for its release
+    AreaRef pressed;             // the area a key pressed, until its release
+    int32_t savedMainHover = HOVER_NONE, savedColorHover = HOVER_NONE, savedAdvancedHover = HOVER_NONE;
+};
+
 }  // namespace kdx

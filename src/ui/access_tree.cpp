@@ -1,0 +1,354 @@
+#include "ui/access_tree.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <mutex>
+
+#include "base/program.h"
+#include "ui/frame.h"
+#include "ui/function_menu.h"
+#include "ui/warning.h"
+
+namespace kdx {
+namespace {
+
+constexpr int AREA_SAVE = 0, AREA_STATUS = 1, AREA_DISCARD = 2, AREA_APPLY = 3;
+constexpr int AREA_PROFILE_FIRST = 4;
+constexpr int AREA_TAB_FIRST = 9;
+constexpr int AREA_MINIMISE = 12, AREA_HIDE = 13, AREA_IMPORT = 14, AREA_EXPORT = 15, AREA_RESET = 16;
+constexpr int AREA_SLOT_FIRST = 17;
+constexpr int AREA_DPI_SWITCH_FIRST = 27;
+constexpr int AREA_WHEEL_0 = 32;
+constexpr int AREA_DPI_SELECT_FIRST = 41;
+constexpr int AREA_SLIDER_FIRST = 45;
+constexpr int LIGHTING_MODES = 4;
+constexpr int ADVANCED_RECORD = 4, ADVANCED_REPEAT = 6;
+
+AreaRef Main(int i) { return {AreaTable::Main, i}; }
+
+void StripTail(std::vector<AreaRef>& order) {
+    for (int i : {AREA_SAVE, AREA_DISCARD, AREA_APPLY, AREA_IMPORT, AREA_EXPORT, AREA_RESET, AREA_MINIMISE, AREA_HIDE})
+        order.push_back(Main(i));
+}
+
+Rect Union(Rect a, const Rect& b) {
+    if (a.right <= a.left || a.bottom <= a.top) return b;
+    if (b.right <= b.left || b.bottom <= b.top) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+std::wstring Caption(const SkinButton& b, const std::wstring& otherwise) {
+    return b.caption.empty() ? otherwise : b.caption;
+}
+
+std::wstring Number(int n) { return std::to_wstring(n); }
+
+std::wstring DpiText(int code) {
+    const std::string_view label = DpiCodeLabel(code);
+    return std::wstring(label.begin(), label.end()) + L" dpi";
+}
+
+std::wstring FunctionLabel(const Program& program, int32_t code) {
+    if (code >= FN_MACRO_BASE) {
+        const int64_t macro = static_cast<int64_t>(code) - FN_MACRO_BASE;
+        if (macro < program.macros.macroCount && macro < MAX_MACROS) return program.macros.macros[macro].Name();
+    }
+    if (code < 0 || code >= FUNCTION_LABEL_COUNT) return std::wstring();
+    return program.skin.functionNames[static_cast<size_t>(code)];
+}
+
+AccNode MainNode(Program& program, int i) {
+    const SkinTables& skin = program.skin;
+    const ProfileSettings& s = program.config.settings;
+    const SkinButton& b = skin.mainButtons[static_cast<size_t>(i)];
+    AccNode n;
+    n.area = Main(i);
+    n.location = b.AsRect();
+    n.state = ACC_FOCUSABLE;
+    n.defaultAction = L"Press";
+    if (i >= AREA_PROFILE_FIRST && i < AREA_PROFILE_FIRST + PROFILE_COUNT) {
+        const int profile = i - AREA_PROFILE_FIRST + 1;
+        n.name = Caption(b, L"Profile " + Number(profile));
+        n.role = AccRole::RadioButton;
+        if (program.config.currentProfile == profile) n.state |= ACC_CHECKED;
+        n.defaultAction = L"Check";
+    } else if (i >= AREA_TAB_FIRST && i < AREA_TAB_FIRST + 3) {
+        static const wchar_t* const names[] = {L"Buttons", L"Macros", L"Lighting"};
+        n.name = Caption(b, names[i - AREA_TAB_FIRST]);
+        n.role = AccRole::PageTab;
+        if (program.page.page == i - AREA_TAB_FIRST) n.state |= ACC_SELECTED;
+        n.defaultAction = L"Switch";
+    } else if (i >= AREA_SLOT_FIRST && i < AREA_SLOT_FIRST + BUTTON_COUNT) {
+        const int button = i - AREA_SLOT_FIRST + 1;
+        n.name = L"Button " + Number(button) + L": " + FunctionLabel(program, s.keyFunction[button - 1]);
+        n.state |= ACC_HAS_POPUP;
+        n.defaultAction = L"Open";
+    } else if (i >= AREA_DPI_SWITCH_FIRST && i < AREA_DPI_SWITCH_FIRST + DPI_LEVEL_COUNT) {
+        const int level = i - AREA_DPI_SWITCH_FIRST;
+        n.name = Caption(b, L"DPI level " + Number(level + 1));
+        n.role = AccRole::CheckBox;
+        if (s.dpiSetEnabled[level]) n.state |= ACC_CHECKED;
+        n.defaultAction = s.dpiSetEnabled[level] ? L"Uncheck" : L"Check";
+    } else if (i >= AREA_DPI_SELECT_FIRST && i < AREA_DPI_SELECT_FIRST + DPI_LEVEL_COUNT) {
+        const int level = i - AREA_DPI_SELECT_FIRST;
+        n.name = Caption(b, L"DPI level " + Number(level + 1) + L" active");
+        n.role = AccRole::RadioButton;
+        if (s.dpiLevel == level) n.state |= ACC_CHECKED;
+        if (!s.dpiSetEnabled[level]) n.state |= ACC_UNAVAILABLE;
+        n.defaultAction = L"Check";
+    } else if (i == AREA_WHEEL_0 || i == AREA_WHEEL_0 + 1) {
+        n.name = Caption(b, i == AREA_WHEEL_0 ? L"Wheel normal" : L"Wheel reversed");
+        n.role = AccRole::RadioButton;
+        if (s.wheelStatus == i - AREA_WHEEL_0) n.state |= ACC_CHECKED;
+        n.defaultAction = L"Check";
+    } else {
+        static const wchar_t* const strip[] = {L"Save", L"", L"Discard and hide", L"Apply", L"", L"", L"", L"", L"",
+                                               L"", L"", L"", L"Minimise", L"Hide to tray", L"Import profile",
+                                               L"Export profile", L"Factory reset"};
+        n.name = Caption(b, i < AREA_SLOT_FIRST ? strip[i] : L"");
+    }
+    return n;
+}
+
+AccNode SliderNode(Program& program, int level) {
+    const ProfileSettings& s = program.config.settings;
+    AccNode n;
+    n.area = {AreaTable::Slider, level};
+    n.name = L"DPI level " + Number(level + 1) + L" slider";
+    n.role = AccRole::Slider;
+    n.state = ACC_FOCUSABLE;
+    if (!s.dpiSetEnabled[level]) n.state |= ACC_UNAVAILABLE;
+    n.value = DpiText(s.dpiSet[level]);
+    n.location = AreaLocation(program.skin, n.area);
+    return n;
+}
+
+AccNode ColorNode(Program& program, int i) {
+    const SkinButton& b = program.skin.colorButtons[static_cast<size_t>(i)];
+    static const wchar_t* const modes[] = {L"Colour cycle", L"Fast cycle", L"Steady", L"Off"};
+    AccNode n;
+    n.area = {AreaTable::Color, i};
+    n.name = Caption(b, modes[i % LIGHTING_MODES]);
+    n.role = AccRole::RadioButton;
+    n.state = ACC_FOCUSABLE;
+    if (program.config.settings.ledStatus == i) n.state |= ACC_CHECKED;
+    n.location = b.AsRect();
+    n.defaultAction = L"Check";
+    return n;
+}
+
+AccNode AdvancedNode(Program& program, int i) {
+    const SkinButton& b = program.skin.advancedButtons[static_cast<size_t>(i)];
+    static const wchar_t* const names[] = {L"Import macros", L"Export macros", L"Add macro", L"Delete macro",
+                                           L"Record", L"Set repeat count", L"Repeat"};
+    AccNode n;
+    n.area = {AreaTable::Advanced, i};
+    n.name = Caption(b, names[i]);
+    n.state = ACC_FOCUSABLE;
+    n.location = b.AsRect();
+    n.defaultAction = L"Press";
+    if (i == ADVANCED_RECORD) {
+        const bool recording = program.editing.isRecording != 0;
+        n.name = recording ? L"Stop" : L"Record";
+        if (recording) n.state |= ACC_PRESSED;
+    } else if (i == ADVANCED_REPEAT) {
+        n.role = AccRole::CheckBox;
+        const int current = program.macros.currentMacro;
+        if (current >= 0 && current < MAX_MACROS && program.macros.macros[current].repeatMode == 1)
+            n.state |= ACC_CHECKED;
+        n.defaultAction = L"Toggle";
+    }
+    return n;
+}
+
+AccNode ControlNode(Program& program, int i) {
+    static const wchar_t* const names[] = {L"Macro name", L"Macros", L"Macro events", L"Repeat count"};
+    AccNode n;
+    n.area = {AreaTable::Control, i};
+    n.name = names[i];
+    n.role = (i == CONTROL_MACRO_LIST || i == CONTROL_EVENT_LIST) ? AccRole::List : AccRole::EditText;
+    n.state = ACC_FOCUSABLE;
+    n.location = AreaLocation(program.skin, n.area);
+    n.defaultAction = L"Focus";
+    return n;
+}
+
+AccNode NodeOf(Program& program, AreaRef a) {
+    switch (a.table) {
+        case AreaTable::Main: return MainNode(program, a.index);
+        case AreaTable::Color: return ColorNode(program, a.index);
+        case AreaTable::Advanced: return AdvancedNode(program, a.index);
+        case AreaTable::Slider: return SliderNode(program, a.index);
+        case AreaTable::Control: return ControlNode(program, a.index);
+        case AreaTable::None: break;
+    }
+    return AccNode{};
+}
+
+Rect RowRect(int32_t row, int32_t itemWidth, int32_t itemHeight) {
+    return {0, (row - 1) * itemHeight, itemWidth, row * itemHeight};
+}
+
+}  // namespace
+
+std::vector<AreaRef> FocusOrder(uint8_t page) {
+    std::vector<AreaRef> order;
+    for (int p = 0; p < PROFILE_COUNT; ++p) order.push_back(Main(AREA_PROFILE_FIRST + p));
+    for (int t = 0; t < 3; ++t) order.push_back(Main(AREA_TAB_FIRST + t));
+    if (page == PAGE_MAIN) {
+        for (int b = 0; b < BUTTON_COUNT; ++b) order.push_back(Main(AREA_SLOT_FIRST + b));
+        for (int level = 0; level < DPI_LEVEL_COUNT; ++level) {
+            order.push_back(Main(AREA_DPI_SWITCH_FIRST + level));
+            order.push_back(Main(AREA_DPI_SELECT_FIRST + level));
+            order.push_back({AreaTable::Slider, level});
+        }
+        order.push_back(Main(AREA_WHEEL_0));
+        order.push_back(Main(AREA_WHEEL_0 + 1));
+    } else if (page == PAGE_LIGHTING) {
+        for (int m = 0; m < LIGHTING_MODES; ++m) order.push_back({AreaTable::Color, m});
+    } else if (page == PAGE_ADVANCED) {
+        // The macro column, then the event column.
+        const AreaRef column[] = {{AreaTable::Control, CONTROL_NAME_BOX}, {AreaTable::Advanced, 2},
+                                  {AreaTable::Control, CONTROL_MACRO_LIST}, {AreaTable::Advanced, 3},
+                                  {AreaTable::Advanced, 0},               {AreaTable::Advanced, 1},
+                                  {AreaTable::Control, CONTROL_EVENT_LIST}, {AreaTable::Advanced, ADVANCED_RECORD},
+                                  {AreaTable::Advanced, ADVANCED_REPEAT},  {AreaTable::Control, CONTROL_COUNT_BOX},
+                                  {AreaTable::Advanced, 5}};
+        order.insert(order.end(), std::begin(column), std::end(column));
+    }
+    StripTail(order);
+    return order;
+}
+
+Rect AreaLocation(const SkinTables& skin, AreaRef area) {
+    const auto in = [](int i, size_t n) { return i >= 0 && static_cast<size_t>(i) < n; };
+    switch (area.table) {
+        case AreaTable::Main:
+            return in(area.index, skin.mainButtons.size()) ? skin.mainButtons[area.index].AsRect() : Rect{};
+        case AreaTable::Color:
+            return in(area.index, skin.colorButtons.size()) ? skin.colorButtons[area.index].AsRect() : Rect{};
+        case AreaTable::Advanced:
+            return in(area.index, skin.advancedButtons.size()) ? skin.advancedButtons[area.index].AsRect() : Rect{};
+        case AreaTable::Slider: {
+            Rect r{};
+            if (!in(area.index, DPI_LEVEL_COUNT)) return r;
+            for (int v = 0; v < DPI_CODE_COUNT; ++v)
+                r = Union(r, skin.mainButtons[AREA_SLIDER_FIRST + DPI_CODE_COUNT * area.index + v].AsRect());
+            return r;
+        }
+        case AreaTable::Control:
+            switch (area.index) {
+                case CONTROL_NAME_BOX: return skin.nameEditRect;
+                case CONTROL_MACRO_LIST: return skin.macroListRect;
+                case CONTROL_EVENT_LIST: return skin.eventListRect;
+                case CONTROL_COUNT_BOX: return skin.countEditRect;
+                default: return Rect{};
+            }
+        case AreaTable::None: break;
+    }
+    return Rect{};
+}
+
+std::vector<int32_t> SliderStopsInOrder(const SkinTables& skin, int level) {
+    std::vector<int32_t> stops;
+    if (level < 0 || level >= DPI_LEVEL_COUNT) return stops;
+    for (int v = 0; v < DPI_CODE_COUNT; ++v) stops.push_back(AREA_SLIDER_FIRST + DPI_CODE_COUNT * level + v);
+    std::stable_sort(stops.begin(), stops.end(), [&](int32_t a, int32_t b) {
+        const SkinButton& x = skin.mainButtons[a];
+        const SkinButton& y = skin.mainButtons[b];
+        return x.x != y.x ? x.x < y.x : x.y < y.y;
+    });
+    return stops;
+}
+
+std::wstring StatusLineForReaders(Program& program) {
+    const DriverActivation& a = program.config.activation;
+    return StatusLineText(a.driverActive != 0, a.activationButton, true);
+}
+
+std::vector<AccNode> MainWindowTree(Program& program) {
+    std::vector<AccNode> tree;
+    const AreaRef focus = program.keyboard.focus;
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        for (const AreaRef& a : FocusOrder(program.page.page)) {
+            AccNode n = NodeOf(program, a);
+            if (a == focus) n.state |= ACC_FOCUSED;
+            tree.push_back(std::move(n));
+        }
+    }
+    AccNode status;
+    status.name = StatusLineForReaders(program);
+    status.role = AccRole::StaticText;
+    status.location = program.skin.mainButtons[AREA_STATUS].AsRect();
+    tree.push_back(std::move(status));
+    return tree;
+}
+
+int FocusedNode(const std::vector<AccNode>& tree) {
+    for (size_t i = 0; i < tree.size(); ++i)
+        if (tree[i].state & ACC_FOCUSED) return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<AccNode> FirstLevelMenuTree(Program& program, int32_t itemWidth, int32_t itemHeight) {
+    std::vector<AccNode> tree;
+    const int32_t hover = program.menu.menuHover;
+    for (int32_t row = 1; row <= FIRST_LEVEL_IMAGE_ROWS; ++row) {
+        AccNode n;
+        n.area = {AreaTable::None, row};
+        n.name = program.skin.functionNames[static_cast<size_t>(row)];
+        n.role = AccRole::MenuItem;
+        n.state = ACC_FOCUSABLE;
+        if (IsGroupRow(row)) n.state |= ACC_HAS_POPUP;
+        if (row == hover) n.state |= ACC_HOT | ACC_FOCUSED;
+        n.location = RowRect(row, itemWidth, itemHeight);
+        n.defaultAction = IsGroupRow(row) ? L"Open" : L"Execute";
+        tree.push_back(std::move(n));
+    }
+    return tree;
+}
+
+std::vector<AccNode> SecondLevelMenuTree(Program& program, int32_t group, int32_t rows, int32_t hover,
+                                         int32_t itemWidth, int32_t itemHeight) {
+    std::vector<AccNode> tree;
+    const std::vector<std::wstring> labels = SecondLevelLabels(program, group, rows);
+    for (int32_t row = 1; row <= rows; ++row) {
+        AccNode n;
+        n.area = {AreaTable::None, row};
+        n.name = static_cast<size_t>(row) <= labels.size() ? labels[static_cast<size_t>(row - 1)] : std::wstring();
+        n.role = AccRole::MenuItem;
+        n.state = ACC_FOCUSABLE;
+        if (row == hover) n.state |= ACC_HOT | ACC_FOCUSED;
+        n.location = RowRect(row, itemWidth, itemHeight);
+        n.defaultAction = L"Execute";
+        tree.push_back(std::move(n));
+    }
+    return tree;
+}
+
+std::vector<AccNode> WarningTree(const SkinTables& skin, int32_t warningHover) {
+    std::vector<AccNode> tree;
+    AccNode message;
+    message.name = skin.warningButtons[WARNING_MESSAGE_AREA].caption;
+    message.role = AccRole::StaticText;
+    message.location = skin.warningButtons[WARNING_MESSAGE_AREA].AsRect();
+    tree.push_back(message);
+    const int areas[] = {WARNING_OK_AREA, WARNING_CANCEL_AREA};
+    const wchar_t* const fallback[] = {L"OK", L"Cancel"};
+    for (int k = 0; k < 2; ++k) {
+        const SkinButton& b = skin.warningButtons[static_cast<size_t>(areas[k])];
+        AccNode n;
+        n.area = {AreaTable::None, k == 0 ? WARNING_OK : WARNING_CANCEL};
+        n.name = Caption(b, fallback[k]);
+        n.state = ACC_FOCUSABLE;
+        if (warningHover == n.area.index) n.state |= ACC_FOCUSED | ACC_HOT;
+        n.location = b.AsRect();
+        n.defaultAction = L"Press";
+        tree.push_back(std::move(n));
+    }
+    return tree;
+}
+
+}  // namespace kdx

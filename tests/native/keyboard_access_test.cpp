@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/program.h"
+#include "ui/access_tree.h"
+#include "ui/frame.h"
+#include "ui/function_menu.h"
+#include "ui/keyboard.h"
+
+namespace kdx {
+
+bool operator==(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
+}
+
+namespace {
+
+// Areas as on the shipped skin where it matters (captions, the slider stops
+// in resolution order with 3400 at the right end); every other area a
+// distinct 10-pixel square.
+std::unique_ptr<Program> MakeProgram(uint8_t page) {
+    auto program = std::make_unique<Program>();
+    SkinTables& skin = program->skin;
+    for (int i = 0; i < MAIN_BUTTON_COUNT; ++i) skin.mainButtons[i] = {10 * i, 0, 10, 10, L""};
+    for (int i = 0; i < COLOR_BUTTON_COUNT; ++i) skin.colorButtons[i] = {10 * i, 20, 10, 10, L""};
+    for (int i = 0; i < ADVANCED_BUTTON_COUNT; ++i) skin.advancedButtons[i] = {10 * i, 40, 10, 10, L""};
+    const wchar_t* const strip[] = {L"Save", L"", L"Discard", L"Apply", L"Profile 1", L"Profile 2", L"Profile 3",
+                                    L"Profile 4", L"Profile 5", L"Buttons", L"Macros", L"Lighting", L"", L"",
+                                    L"Import Profile", L"Export Profile", L"Factory Reset"};
+    for (int i = 0; i < 17; ++i) skin.mainButtons[i].caption = strip[i];
+    for (int level = 0; level < 4; ++level) {
+        skin.mainButtons[27 + level].caption = L"Level " + std::to_wstring(level + 1);
+        // Codes 1 2 3 4 0 from left to right, one row per level.
+        const int order[] = {1, 2, 3, 4, 0};
+        for (int k = 0; k < 5; ++k) skin.mainButtons[45 + 5 * level + order[k]] = {300 + 50 * k, 100 + 40 * level, 50, 26, L""};
+    }
+    skin.mainButtons[32].caption = L"Normal";
+    skin.mainButtons[33].caption = L"Reverse";
+    const wchar_t* const modes[] = {L"Color Cycle", L"Fast Cycle", L"Steady", L"Off"};
+    for (int m = 0; m < 4; ++m) skin.colorButtons[m].caption = modes[m];
+    const wchar_t* const advanced[] = {L"Import", L"Export", L"Add", L"Delete", L"Record", L"Set", L"Repeat"};
+    for (int a = 0; a < 7; ++a) skin.advancedButtons[a].caption = advanced[a];
+    skin.nameEditRect = {200, 200, 300, 220};
+    skin.warningButtons[0] = {62, 92, 116, 34, L"OK"};
+    skin.warningButtons[1] = {202, 92, 116, 34, L"Cancel"};
+    skin.warningButtons[2] = {52, 26, 320, 40, L"Continue?"};
+    const wchar_t* const labels[] = {L"", L"Left Click", L"Right Click", L"Middle Click", L"Forward", L"Back",
+                                     L"DPI Cycle", L"Mouse & DPI", L"Multimedia", L"Macros", L"Shortcuts"};
+    for (int c = 0; c <= 10; ++c) skin.functionNames[c] = labels[c];
+
+    program->page.page = page;
+    ProfileSettings& s = program->config.settings;
+    for (int b = 0; b < BUTTON_COUNT; ++b) s.keyFunction[b] = b + 1;
+    for (int i = 0; i < DPI_LEVEL_COUNT; ++i) s.dpiSetEnabled[i] = 1;
+    s.dpiLevel = 1;
+    program->config.currentProfile = 2;
+    program->config.activation.blinkThreadRunning = 1;
+    program->page.previewRunning = 1;
+    return program;
+}
+
+std::vector<std::wstring> Names(const std::vector<AccNode>& tree) {
+    std::vector<std::wstring> names;
+    for (const AccNode& n : tree) names.push_back(n.name);
+    return names;
+}
+
+KeyInput K(Key key, bool shift = false, bool ctrl = false, bool alt = false) {
+    KeyInput k;
+    k.key = key;
+    k.shift = shift;
+    k.ctrl = ctrl;
+    k.alt = alt;
+    return k;
+}
+
+// Enter as the window runs it: the press's steps, then the release's.
+Actions Enter(Program& program) {
+    KeyResult r = DecideKey(program, K(Key::Enter));
+    Actions all = r.actions;
+    if (r.releaseNext) {
+        const Actions release = ReleaseKeyPress(program);
+        all.insert(all.end(), release.begin(), release.end());
+    }
+    return all;
+}
+
+const std::vector<std::wstring> STRIP_HEAD = {L"Profile 1", L"Profile 2", L"Profile 3", L"Profile 4", L"Profile 5",
+                                              L"Buttons",   L"Macros",    L"Lighting"};
+const std::vector<std::wstring> STRIP_TAIL = {L"Save",           L"Discard",        L"Apply",
+                                              L"Import Profile", L"Export Profile", L"Factory Reset",
+                                              L"Minimise",       L"Hide to tray"};
+
+std::vector<std::wstring> Join(std::vector<std::wstring> a, const std::vector<std::wstring>& middle,
+                               const std::vector<std::wstring>& b) {
+    a.insert(a.end(), middle.begin(), middle.end());
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(AccessTree, ChildrenOfEachPageInReadingOrderThenTheStatusLine) {
+    const std::vector<std::wstring> status = {L"OK,driver is working..."};
+    struct Case {
+        uint8_t page;
+        std::vector<std::wstring> middle;
+    } cases[] = {
+        {PAGE_MAIN,
+         {L"Button 1: Left Click", L"Button 2: Right Click", L"Button 3: Middle Click", L"Button 4: Forward",
+          L"Button 5: Back", L"Button 6: DPI Cycle", L"Button 7: Mouse & DPI", L"Button 8: Multimedia", L"Level 1",
+          L"DPI level 1 active", L"DPI level 1 slider", L"Level 2", L"DPI level 2 active", L"DPI level 2 slider",
+          L"Level 3", L"DPI level 3 active", L"DPI level 3 slider", L"Level 4", L"DPI level 4 active",
+          L"DPI level 4 slider", L"Normal", L"Reverse"}},
+        {PAGE_LIGHTING, {L"Color Cycle", L"Fast Cycle", L"Steady", L"Off"}},
+        {PAGE_ADVANCED,
+         {L"Macro name", L"Add", L"Macros", L"Delete", L"Import", L"Export", L"Macro events", L"Record", L"Repeat",
+          L"Repeat count", L"Set"}},
+    };
+    for (const Case& c : cases) {
+        auto program = MakeProgram(c.page);
+        program->config.activation.driverActive = 1;
+        std::vector<std::wstring> expected = Join(STRIP_HEAD, c.middle, STRIP_TAIL);
+        expected.push_back(status[0]);
+        EXPECT_EQ(Names(MainWindowTree(*program)), expected) << "page " << int(c.page);
+        // The tree's focusable children are the focus order.
+        EXPECT_EQ(FocusOrder(c.page).size() + 1, expected.size());
+    }
+}
+
+TEST(AccessTree, RolesStatesValuesAndLocationsFollowTheModelAndTheLoadedSkin) {
+    auto program = MakeProgram(PAGE_MAIN);
+    ProfileSettings& s = program->config.settings;
+    s.dpiSetEnabled[2] = 0;
+    s.dpiSet[1] = 2;
+    s.wheelStatus = 1;
+    program->config.activation.driverActive = 0;
+    program->config.activation.activationButton = 6;
+    program->config.activation.promptBlinkOn = 0;
+    program->keyboard.focus = {AreaTable::Slider, 1};
+    const std::vector<AccNode> tree = MainWindowTree(*program);
+    const auto find = [&](const std::wstring& name) -> const AccNode& {
+        for (const AccNode& n : tree)
+            if (n.name == name) return n;
+        static AccNode none;
+        ADD_FAILURE() << "no node";
+        return none;
+    };
+    struct Row {
+        std::wstring name;
+        AccRole role;
+        uint32_t state;
+        std::wstring value;
+    } rows[] = {
+        {L"Profile 2", AccRole::RadioButton, ACC_FOCUSABLE | ACC_CHECKED, L""},
+        {L"Profile 3", AccRole::RadioButton, ACC_FOCUSABLE, L""},
+        {L"Buttons", AccRole::PageTab, ACC_FOCUSABLE | ACC_SELECTED, L""},
+        {L"Lighting", AccRole::PageTab, ACC_FOCUSABLE, L""},
+        {L"Button 3: Middle Click", AccRole::PushButton, ACC_FOCUSABLE | ACC_HAS_POPUP, L""},
+        {L"Level 1", AccRole::CheckBox, ACC_FOCUSABLE | ACC_CHECKED, L""},
+        {L"Level 3", AccRole::CheckBox, ACC_FOCUSABLE, L""},
+        {L"DPI level 2 active", AccRole::RadioButton, ACC_FOCUSABLE | ACC_CHECKED, L""},
+        {L"DPI level 3 active", AccRole::RadioButton, ACC_FOCUSABLE | ACC_UNAVAILABLE, L""},
+        {L"DPI level 2 slider", AccRole::Slider, ACC_FOCUSABLE | ACC_FOCUSED, L"1600 dpi"},
+        {L"DPI level 3 slider", AccRole::Slider, ACC_FOCUSABLE | ACC_UNAVAILABLE, L"3400 dpi"},
+        {L"Reverse", AccRole::RadioButton, ACC_FOCUSABLE | ACC_CHECKED, L""},
+        {L"Minimise", AccRole::PushButton, ACC_FOCUSABLE, L""},
+        // The prompt names the button whatever the blink shows.
+        {L"Configuration done,click key [6] to start driver", AccRole::StaticText, 0, L""},
+    };
+    for (const Row& r : rows) {
+        const AccNode& n = find(r.name);
+        EXPECT_EQ(n.role, r.role) << std::string(r.name.begin(), r.name.end());
+        EXPECT_EQ(n.state, r.state) << std::string(r.name.begin(), r.name.end());
+        EXPECT_EQ(n.value, r.value) << std::string(r.name.begin(), r.name.end());
+    }
+    EXPECT_EQ(FocusedNode(tree), 8 + 8 + 3 + 2);
+    // Locations are the loaded rectangles; a slider spans its five stops.
+    EXPECT_EQ(find(L"Profile 3").location, (Rect{60, 0, 70, 10}));
+    EXPECT_EQ(find(L"DPI level 2 slider").location, (Rect{300, 140, 550, 166}));
+    // A skin that moves an area moves its node.
+    program->skin.mainButtons[6] = {16, 166, 116, 36, L"Profile 3"};
+    EXPECT_EQ(find(L"Profile 3").location, (Rect{60, 0, 70, 10}));  // the old tree
+    for (const AccNode& n : MainWindowTree(*program)) {
+        if (n.name == L"Profile 3") {
+            EXPECT_EQ(n.location, (Rect{16, 166, 132, 202}));
+        }
+    }
+}
+
+TEST(Keyboard, TabWalksTheFocusOrderBothWaysAndTurnsTheRingOn) {
+    auto program = MakeProgram(PAGE_LIGHTING);
+    EXPECT_FALSE(TakeFrameSnapshot(*program).focusRing.has_value());
+    KeyResult r = DecideKey(*program, K(Key::Tab));
+    EXPECT_TRUE(r.handled && r.focusMoved);
+    EXPECT_EQ(program->keyboard.focus, (AreaRef{AreaTable::Main, 4}));
+    EXPECT_EQ(ComposeFrame(TakeFrameSnapshot(*program)).focusRing, (Rect{40, 0, 50, 10}));
+    DecideKey(*program, K(Key::Tab, true));
+    EXPECT_EQ(program->keyboard.focus, (AreaRef{AreaTable::Main, 13}));  // wraps to hide
+    for (int i = 0; i < 9; ++i) DecideKey(*program, K(Key::Tab));
+    EXPECT_EQ(program->keyboard.focus, (AreaRef{AreaTable::Color, 0}));
+    EXPECT_EQ(ComposeFrame(TakeFrameSnapshot(*program)).focusRing, (Rect{0, 20, 10, 30}));
+    // From nothing, Shift+Tab starts at the end.
+    auto other = MakeProgram(PAGE_MAIN);
+    DecideKey(*other, K(Key::Tab, true));
+    EXPECT_EQ(other->keyboard.focus, (AreaRef{AreaTable::Main, 13}));
+    // A child control shows its own focus: no ring.
+    auto advanced = MakeProgram(PAGE_ADVANCED);
+    for (int i = 0; i < 9; ++i) DecideKey(*advanced, K(Key::Tab));
+    EXPECT_EQ(advanced->keyboard.focus, (AreaRef{AreaTable::Control, CONTROL_NAME_BOX}));
+    EXPECT_FALSE(TakeFrameSnapshot(*advanced).focusRing.has_value());
+    EXPECT_EQ(DecideKey(*advanced, K(Key::Space)).handled, false);
+}
+
+// Enter on each stop takes exactly the steps of a pointer click there.
+TEST(Keyboard, EnterOnEveryAreaDoesWhatAClickDoes) {
+    for (uint8_t page : {PAGE_MAIN, PAGE_LIGHTING, PAGE_ADVANCED}) {
+        for (const AreaRef& area : FocusOrder(page)) {
+            if (area.table == AreaTable::Slider || area.table == AreaTable::Control) continue;
+            auto byKey = MakeProgram(page);
+            auto byPointer = MakeProgram(page);
+            byKey->keyboard.focus = area;
+            const Actions keyActions = Enter(*byKey);
+
+            const Point at = AreaCentre(byPointer->skin, area);
+            DecideMove(*byPointer, at);
+            Actions pointer = DecidePress(*byPointer, at);
+            const Actions release = DecideRelease(*byPointer, at);
+            pointer.insert(pointer.end(), release.begin(), release.end());
+            const std::string where = "page " + std::to_string(page) + " table " +
+                                      std::to_string(int(area.table)) + " area " + std::to_string(area.index);
+            EXPECT_EQ(keyActions, pointer) << where;
+            EXPECT_EQ(byKey->page.page.load(), byPointer->page.page.load()) << where;
+            EXPECT_EQ(byKey->config.currentProfile.load(), byPointer->config.currentProfile.load()) << where;
+            EXPECT_TRUE(byKey->config.settings == byPointer->config.settings) << where;
+            // What the pointer was over comes back.
+            EXPECT_EQ(byKey->page.mainHover.load(), HOVER_NONE) << where;
+        }
+    }
+}
+
+TEST(Keyboard, SpaceShowsThePressedLookUntilItsRelease) {
+    auto program = MakeProgram(PAGE_MAIN);
+    program->page.mainHover = 30;  // the pointer rests elsewhere
+    program->keyboard.focus = {AreaTable::Main, 6};
+    KeyResult down = DecideKey(*program, K(Key::Space));
+    EXPECT_TRUE(down.handled);
+    EXPECT_FALSE(down.releaseNext);
+    EXPECT_EQ(program->page.buttonDown.load(), 1);
+    EXPECT_EQ(program->page.mainHover.load(), 6);
+    EXPECT_TRUE(DecideKey(*program, K(Key::Space)).actions.empty());  // auto-repeat
+    KeyInput up = K(Key::Space);
+    up.release = true;
+    const KeyResult released = DecideKey(*program, up);
+    EXPECT_EQ(released.actions,
+              (Actions{{Step::RepaintWindow}, {Step::LoadProfile, 3}, {Step::RepaintWindow}}));
+    EXPECT_EQ(program->page.buttonDown.load(), 0);
+    EXPECT_EQ(program->page.mainHover.load(), 30);
+    EXPECT_EQ(program->config.currentProfile.load(), 3);
+}
+
+TEST(Keyboard, ArrowsMoveSlidersInScreenOrderAndChooseInGroups) {
+    auto program = MakeProgram(PAGE_MAIN);
+    ProfileSettings& s = program->config.settings;
+    program->keyboard.focus = {AreaTable::Slider, 2};
+    struct Step {
+        Key key;
+        int code;  // dpiSet[2] after the key
+    } steps[] = {{Key::Right, 2}, {Key::Right, 3}, {Key::Right, 4}, {Key::Right, 0},
+                 {Key::Right, 0}, {Key::Left, 4},  {Key::Left, 3}};
+    s.dpiSet[2] = 1;  // 1200, the leftmost stop
+    for (const Step& step : steps) {
+        KeyResult r = DecideKey(*program, K(step.key));
+        if (r.releaseNext) ReleaseKeyPress(*program);
+        EXPECT_EQ(s.dpiSet[2], step.code);
+        EXPECT_EQ(program->config.dpiSliderArea[2], 45 + 10 + step.code);
+    }
+    EXPECT_FALSE(DecideKey(*program, K(Key::Up)).handled);
+
+    program->keyboard.focus = {AreaTable::Main, 32};
+    KeyResult wheel = DecideKey(*program, K(Key::Down));
+    if (wheel.releaseNext) ReleaseKeyPress(*program);
+    EXPECT_EQ(s.wheelStatus, 1);
+    EXPECT_EQ(program->keyboard.focus, (AreaRef{AreaTable::Main, 33}));
+    EXPECT_TRUE(wheel.focusMoved);
+
+    auto lighting = MakeProgram(PAGE_LIGHTING);
+    lighting->keyboard.focus = {AreaTable::Color, 0};
+    KeyResult mode = DecideKey(*lighting, K(Key::Up));
+    if (mode.releaseNext) ReleaseKeyPress(*lighting);
+    EXPECT_EQ(lighting->config.settings.ledStatus, 3);
+    EXPECT_EQ(lighting->keyboard.focus, (AreaRef{AreaTable::Color, 3}));
+}
+
+TEST(Keyboard, CtrlTabChangesPagesAltDigitChoosesProfilesEscapeIsNotTaken) {
+    auto program = MakeProgram(PAGE_MAIN);
+    KeyResult r = DecideKey(*program, K(Key::Tab, false, true));
+    EXPECT_EQ(program->page.page.load(), PAGE_ADVANCED);
+    EXPECT_EQ(program->keyboard.focus, (AreaRef{AreaTable::Main, 10}));
+    EXPECT_NE(std::find(r.actions.begin(), r.actions.end(), Action{Step::CreateMacroControls}), r.actions.end());
+    DecideKey(*program, K(Key::Tab, true, true));
+    DecideKey(*program, K(Key::Tab, true, true));
+    EXPECT_EQ(program->page.page.load(), PAGE_LIGHTING);
+
+    KeyInput alt = K(Key::Digit, false, false, true);
+    alt.digit = 5;
+    KeyResult profile = DecideKey(*program, alt);
+    const Actions release = ReleaseKeyPress(*program);
+    EXPECT_TRUE(profile.handled);
+    EXPECT_EQ(program->config.currentProfile.load(), 5);
+    EXPECT_NE(std::find(release.begin(), release.end(), Action{Step::LoadProfile, 5}), release.end());
+    alt.digit = 6;
+    EXPECT_FALSE(DecideKey(*program, alt).handled);
+
+    program->keyboard.focus = {AreaTable::Main, 3};
+    EXPECT_FALSE(DecideKey(*program, K(Key::Escape)).handled);
+}
+
+TEST(Keyboard, FunctionMenuKeys) {
+    FunctionMenuState menu;
+    menu.menuHover = HOVER_NONE;
+    int32_t sub = HOVER_NONE;
+    struct Row {
+        Key key;
+        int32_t subRows;
+        int32_t menuHover, subHover;
+        bool chooseFirst, chooseSub, close;
+    } rows[] = {
+        {Key::Down, 0, 1, HOVER_NONE, false, false, false},
+        {Key::Up, 0, 10, HOVER_NONE, false, false, false},
+        {Key::Down, 0, 1, HOVER_NONE, false, false, false},
+        {Key::Enter, 0, 1, HOVER_NONE, true, false, false},
+        {Key::Right, 0, 1, HOVER_NONE, false, false, false},  // not a group
+        {Key::Up, 0, 10, HOVER_NONE, false, false, false},
+        {Key::Right, 10, 10, 1, false, false, false},
+        {Key::Up, 10, 10, 10, false, false, false},
+        {Key::Space, 10, 10, 10, false, true, false},
+        {Key::Left, 10, 10, HOVER_NONE, false, false, false},
+        {Key::Up, 0, 9, HOVER_NONE, false, false, false},
+        {Key::Enter, 0, 9, HOVER_NONE, false, false, false},  // no macros: nothing to enter
+        {Key::Enter, 3, 9, 1, false, false, false},
+        {Key::Escape, 3, 9, HOVER_NONE, false, false, false},  // leaves the second level
+        {Key::Escape, 0, 9, HOVER_NONE, false, false, true},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        const MenuKeyResult got = DecideMenuKey(menu, sub, r.subRows, K(r.key));
+        EXPECT_TRUE(got.handled) << n;
+        EXPECT_EQ(menu.menuHover, r.menuHover) << n;
+        EXPECT_EQ(sub, r.subHover) << n;
+        EXPECT_EQ(got.chooseFirst, r.chooseFirst) << n;
+        EXPECT_EQ(got.chooseSub, r.chooseSub) << n;
+        EXPECT_EQ(got.close, r.close) << n;
+        ++n;
+    }
+}
+
+TEST(Keyboard, WarningDialogKeys) {
+    WarningState state;
+    struct Row {
+        KeyInput key;
+        int32_t hover, end;
+    } rows[] = {
+        {K(Key::Enter), HOVER_NONE, 0},  // nothing selected: Enter still does nothing
+        {K(Key::Tab), WARNING_OK, 0},
+        {K(Key::Tab), WARNING_CANCEL, 0},
+        {K(Key::Tab, true), WARNING_OK, 0},
+        {K(Key::Space), WARNING_OK, WARNING_OK},
+        {K(Key::Right), WARNING_CANCEL, 0},
+        {K(Key::Enter), WARNING_CANCEL, WARNING_CANCEL},
+        {K(Key::Escape), WARNING_CANCEL, WARNING_CANCEL},
+    };
+    for (const Row& r : rows) {
+        const WarningKeyResult got = DecideWarningKey(state, r.key);
+        EXPECT_TRUE(got.handled);
+        EXPECT_EQ(state.warningHover, r.hover);
+        EXPECT_EQ(got.end, r.end);
+    }
+    auto program = MakeProgram(PAGE_MAIN);
+    EXPECT_EQ(Names(WarningTree(program->skin, WARNING_CANCEL)),
+              (std::vector<std::wstring>{L"Continue?", L"OK", L"Cancel"}));
+    EXPECT_EQ(FocusedNode(WarningTree(program->skin, WARNING_CANCEL)), 2);
+}
+
+TEST(AccessTree, MenuRowsNameTheirFunctionsAndMarkTheSelectedOne) {
+    auto program = MakeProgram(PAGE_MAIN);
+    program->menu.menuHover = 8;
+    const std::vector<AccNode> first = FirstLevelMenuTree(*program, 170, 26);
+    ASSERT_EQ(first.size(), 10u);
+    EXPECT_EQ(first[2].name, L"Middle Click");
+    EXPECT_EQ(first[7].state, ACC_FOCUSABLE | ACC_HAS_POPUP | ACC_HOT | ACC_FOCUSED);
+    EXPECT_EQ(first[7].location, (Rect{0, 182, 170, 208}));
+    EXPECT_EQ(FocusedNode(first), 7);
+    program->skin.functionNames[21] = L"Play/Pause";
+    const std::vector<AccNode> sub = SecondLevelMenuTree(*program, GROUP_MEDIA, 6, 1, 170, 26);
+    ASSERT_EQ(sub.size(), 6u);
+    EXPECT_EQ(sub[0].name, L"Play/Pause");
+    EXPECT_EQ(FocusedNode(sub), 0);
+}
+
+}  // namespace
+}  // namespace kdx
