@@ -5,7 +5,7 @@ set(KDX_DATA_DIR "" CACHE PATH "Generated program data (skins, icon) from the na
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-set(KDX_WIN_LIBS gdiplus gdi32 user32 comctl32 comdlg32 shell32 shlwapi setupapi hid ws2_32 winmm ole32 uuid)
+set(KDX_WIN_LIBS gdiplus gdi32 user32 comctl32 comdlg32 shell32 shlwapi setupapi hid ws2_32 winmm oleacc oleaut32 ole32 uuid)
 
 file(GLOB_RECURSE KDX_WIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/win32/*.cpp ${CMAKE_SOURCE_DIR}/src/*/*/win32/*.cpp)
 list(FILTER KDX_WIN_SOURCES EXCLUDE REGEX "/app/win32/winmain\\.cpp$")
@@ -60,3 +60,7 @@ endif()
 # A plain application window the end-to-end tests start under several names.
 add_executable(front_window WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/programs/front_window.cpp)
 target_link_options(front_window PRIVATE -municode)
+# The accessibility client the end-to-end tests read the windows with.
+add_executable(acc_client ${CMAKE_SOURCE_DIR}/tests/e2e/acc_client/acc_client.cpp)
+target_link_libraries(acc_client PRIVATE oleacc oleaut32 ole32 uuid)
+target_link_options(acc_client PRIVATE -municode)

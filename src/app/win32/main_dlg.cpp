@@ -11,6 +11,7 @@
 #include "app/win32/macro_window.h"
 #include "ui/win32/function_menu_dlg.h"
 #include "device/push.h"
+#include "app/win32/main_access.h"
 #include "app/win32/main_interaction.h"
 #include "app/win32/app_profiles_win32.h"
 #include "ui/win32/dpi.h"
@@ -60,6 +61,9 @@ KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
     KDX_ON_MESSAGE(EDIT_FINISHED_NOTIFY, OnEditFinished)
     KDX_ON_MESSAGE(WM_POSTED_BOX, OnPostedBox)
     KDX_ON_MESSAGE(WM_DPI_CHANGED, OnDpiChanged)
+    KDX_ON_MESSAGE(WM_GETOBJECT, OnGetObject)
+    KDX_ON_MESSAGE(WM_DESTROY, OnDestroy)
+    KDX_ON_MESSAGE(WM_ACCESSIBLE_ACTION, OnAccessibleAction)
 KDX_END_MESSAGE_MAP()
 
 CAboutDlg::CAboutDlg() : fw::CDialog(IDD_ABOUTBOX) {}
@@ -82,6 +86,7 @@ CKDX_LumoDlg::CKDX_LumoDlg(Program& program, Win32UiPort& ui)
     : fw::CDialog(IDD_KDX_LUMO_DIALOG), m_program(program), m_ui(ui) {
     m_renderer = std::make_unique<MainRenderer>(program);
     m_interaction = std::make_unique<MainInteraction>(program, *this);
+    m_access = std::make_unique<MainAccess>(program, *m_interaction);
 }
 
 CKDX_LumoDlg::~CKDX_LumoDlg() {
@@ -94,6 +99,7 @@ CKDX_LumoDlg::~CKDX_LumoDlg() {
 BOOL CKDX_LumoDlg::OnInitDialog() {
     fw::CDialog::OnInitDialog();
     m_ui.SetMainWindow(m_hWnd);
+    m_access->Attach(m_hWnd);
     // The mouse's plug and unplug notifications go to this window.
     if (DeviceEnvironment* devices = CurrentDeviceEnvironment()) devices->SetNotifyWindow(m_hWnd);
     m_program.hooks.refillMacroList = [this] { m_interaction->RefillMacroList(); };
@@ -193,6 +199,9 @@ BOOL CKDX_LumoDlg::PreTranslateMessage(MSG* msg) {
         if (RecordKeyPreFilter(m_program, m_hWnd, *msg)) return FALSE;
     } else {
         EventMenuPreFilter(m_program, m_hWnd, *msg, m_contextMenu.GetSafeHmenu());
+        // The keyboard's own keys (focus, clicks by key, menus); the rules
+        // below still hold for every key it leaves alone.
+        if (m_access->PreTranslateKey(*msg)) return TRUE;
     }
     // Enter and Escape would end the dialog; F10 would enter the system menu
     // mode. Only key messages are tested: a character or command whose
@@ -208,6 +217,22 @@ void CKDX_LumoDlg::OnPaint() {
     // A second-level choice asks the main window to close the first level.
     HandleCloseMenuRequest(m_program);
     m_renderer->Paint(m_hWnd);
+    m_access->AfterPaint();
+}
+
+LRESULT CKDX_LumoDlg::OnGetObject(WPARAM wParam, LPARAM lParam) {
+    const LRESULT answer = m_access->OnGetObject(wParam, lParam);
+    return answer != 0 ? answer : Default();
+}
+
+LRESULT CKDX_LumoDlg::OnDestroy(WPARAM, LPARAM) {
+    m_access->OnDestroy();
+    return Default();
+}
+
+LRESULT CKDX_LumoDlg::OnAccessibleAction(WPARAM table, LPARAM index) {
+    m_access->OnAccessibleAction(table, index);
+    return 0;
 }
 void CKDX_LumoDlg::OnMouseMove(UINT, POINT point) { m_interaction->OnMouseMove(point); }
 void CKDX_LumoDlg::OnLButtonDown(UINT, POINT point) {

@@ -22,6 +22,7 @@ namespace kdx::win {
 class MainRenderer;
 class MainInteraction;
 class AppProfilesWin32;
+class MainAccess;
 class Win32UiPort;
 
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
@@ -87,6 +88,9 @@ private:
     LRESULT OnEditFinished(WPARAM wParam, LPARAM lParam);
     LRESULT OnDrawItem(WPARAM, LPARAM item);
     LRESULT OnMeasureItem(WPARAM, LPARAM item);
+    LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDestroy(WPARAM, LPARAM);
+    LRESULT OnAccessibleAction(WPARAM table, LPARAM index);
 
     void AddTrayIcon();
     LRESULT OnDpiChanged(WPARAM dpi, LPARAM suggested);
@@ -102,6 +106,7 @@ private:
     std::unique_ptr<MainRenderer> m_renderer;
     std::unique_ptr<MainInteraction> m_interaction;
     std::unique_ptr<AppProfilesWin32> m_appProfiles;
+    std::unique_ptr<MainAccess> m_access;
     CKdxMenu m_contextMenu;
     CKdxMenu m_trayMenu;
 

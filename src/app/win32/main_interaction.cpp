@@ -57,6 +57,8 @@ void MainInteraction::OnMouseMove(POINT point) { m_impl->Run(DecideMove(m_impl->
 void MainInteraction::OnLButtonDown(POINT point) { m_impl->Run(DecidePress(m_impl->program, ToPoint(point))); }
 void MainInteraction::OnLButtonUp(POINT point) { m_impl->Run(DecideRelease(m_impl->program, ToPoint(point))); }
 
+void MainInteraction::Run(const Actions& actions) { m_impl->Run(actions); }
+
 void MainInteraction::OnControlCommand(UINT id, UINT notification) {
     if (id == IDC_MACRO_LIST && notification == LBN_SELCHANGE && m_impl->controls.Exist())
         SelectMacro(m_impl->program, m_impl->controls);

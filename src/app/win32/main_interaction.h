@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "ui/interaction.h"
+
 namespace kdx {
 struct Program;
 }
@@ -26,6 +28,8 @@ public:
     void OnMouseMove(POINT point);
     void OnLButtonDown(POINT point);
     void OnLButtonUp(POINT point);
+    // Carries out steps decided elsewhere (the keyboard, a screen reader).
+    void Run(const Actions& actions);
     // WM_COMMAND from a child control of the advanced page.
     void OnControlCommand(UINT id, UINT notification);
     // Rebuilds the macro list (advanced page shown) from the table.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <oleacc.h>
+
 #include "base/program.h"
 #include "base/win32/resource.h"
 #include "ui/win32/dpi.h"
@@ -219,11 +221,50 @@ HWND SubMenuWindow() {
     return sub ? sub->GetSafeHwnd() : nullptr;
 }
 
+bool FunctionMenuKey(Program& program, const KeyInput& key) {
+    MenuWindows& menus = Menus();
+    if (!menus.first || menus.first->GetSafeHwnd() == nullptr) return false;
+    CMenuDlg& first = *menus.first;
+    CSubMenuDlg* sub = menus.sub && menus.sub->GetSafeHwnd() != nullptr ? menus.sub.get() : nullptr;
+    int32_t subHover = sub != nullptr ? sub->hover : HOVER_NONE;
+    const int32_t subRows = sub != nullptr ? program.menu.subItemCount : 0;
+    const MenuKeyResult r = DecideMenuKey(program.menu, subHover, subRows, key);
+    if (!r.handled) return false;
+    if (sub != nullptr && sub->hover != subHover) {
+        sub->hover = subHover;
+        program.menu.lastSubHover = subHover;
+    }
+    // Chosen through the windows' own release handlers, so that a choice
+    // takes the pointer's path; sent, so the windows may go inside them.
+    if (r.chooseFirst) {
+        ::SendMessageW(first.GetSafeHwnd(), WM_LBUTTONUP, 0, 0);
+        return true;
+    }
+    if (r.chooseSub && sub != nullptr) {
+        ::SendMessageW(sub->GetSafeHwnd(), WM_LBUTTONUP, 0, 0);
+        return true;
+    }
+    if (r.close) {
+        DestroyFunctionMenu(program);
+        return true;
+    }
+    if (r.repaintFirst) first.SelectionMoved();
+    if (r.repaintSub && sub != nullptr) {
+        sub->SelectionMoved();
+        // Leaving the second level puts the focus back on its group row.
+        if (subHover == HOVER_NONE) first.SelectionMoved();
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // First level.
 
 KDX_BEGIN_MESSAGE_MAP(CMenuDlg, CSkinnedPopup)
     KDX_ON_MESSAGE(WM_MOUSEACTIVATE, OnMouseActivate)
+    KDX_ON_MESSAGE(WM_GETOBJECT, OnGetObject)
+    KDX_ON_MESSAGE(WM_DESTROY, OnDestroy)
+    KDX_ON_MESSAGE(WM_ACCESSIBLE_ACTION, OnAccessibleAction)
     KDX_ON_WM_PAINT()
     KDX_ON_WM_ERASEBKGND()
     KDX_ON_WM_MOUSEMOVE()
@@ -232,7 +273,31 @@ KDX_BEGIN_MESSAGE_MAP(CMenuDlg, CSkinnedPopup)
     KDX_ON_WM_CLOSE()
 KDX_END_MESSAGE_MAP()
 
-CMenuDlg::CMenuDlg(Program& program) : CSkinnedPopup(IDD_MENU_DIALOG), m_program(program) {}
+CMenuDlg::CMenuDlg(Program& program) : CSkinnedPopup(IDD_MENU_DIALOG), m_program(program) {
+    m_access.name = L"Function";
+    m_access.role = ROLE_SYSTEM_MENUPOPUP;
+    m_access.children = [this] { return FirstLevelMenuTree(m_program, itemWidth, itemHeight); };
+    m_access.action = [this](int index) {
+        return ::PostMessageW(m_hWnd, WM_ACCESSIBLE_ACTION, static_cast<WPARAM>(index + 1), 0) != FALSE;
+    };
+}
+
+LRESULT CMenuDlg::OnAccessibleAction(WPARAM row, LPARAM) {
+    FunctionMenuState& state = m_program.menu;
+    state.menuHover = static_cast<int32_t>(row);
+    state.lastMenuHover = state.menuHover;
+    // A group opens its second level; a function row is chosen as by a release.
+    SelectionMoved();
+    if (!IsGroupRow(state.menuHover)) OnLButtonUp(0, POINT{});
+    return 0;
+}
+
+void CMenuDlg::SelectionMoved() {
+    Invalidate();
+    ::UpdateWindow(m_hWnd);
+    const int32_t row = m_program.menu.menuHover;
+    if (row >= 1) NotifyChild(EVENT_OBJECT_FOCUS, m_hWnd, row - 1);
+}
 
 MenuGeometry CMenuDlg::Geometry() const {
     MenuGeometry g = FirstLevelGeometry(0, 0);
@@ -320,6 +385,9 @@ void CMenuDlg::OnLButtonUp(UINT, POINT) {
 
 KDX_BEGIN_MESSAGE_MAP(CSubMenuDlg, CSkinnedPopup)
     KDX_ON_MESSAGE(WM_MOUSEACTIVATE, OnMouseActivate)
+    KDX_ON_MESSAGE(WM_GETOBJECT, OnGetObject)
+    KDX_ON_MESSAGE(WM_DESTROY, OnDestroy)
+    KDX_ON_MESSAGE(WM_ACCESSIBLE_ACTION, OnAccessibleAction)
     KDX_ON_WM_PAINT()
     KDX_ON_WM_ERASEBKGND()
     KDX_ON_WM_MOUSEMOVE()
@@ -327,7 +395,29 @@ KDX_BEGIN_MESSAGE_MAP(CSubMenuDlg, CSkinnedPopup)
     KDX_ON_WM_LBUTTONUP()
 KDX_END_MESSAGE_MAP()
 
-CSubMenuDlg::CSubMenuDlg(Program& program) : CSkinnedPopup(IDD_SUBMENU_DIALOG), m_program(program) {}
+CSubMenuDlg::CSubMenuDlg(Program& program) : CSkinnedPopup(IDD_SUBMENU_DIALOG), m_program(program) {
+    m_access.name = L"Function";
+    m_access.role = ROLE_SYSTEM_MENUPOPUP;
+    m_access.children = [this] {
+        return SecondLevelMenuTree(m_program, m_group, m_program.menu.subItemCount, hover, itemWidth, itemHeight);
+    };
+    m_access.action = [this](int index) {
+        return ::PostMessageW(m_hWnd, WM_ACCESSIBLE_ACTION, static_cast<WPARAM>(index + 1), 0) != FALSE;
+    };
+}
+
+LRESULT CSubMenuDlg::OnAccessibleAction(WPARAM row, LPARAM) {
+    hover = static_cast<int32_t>(row);
+    m_program.menu.lastSubHover = hover;
+    OnLButtonUp(0, POINT{});
+    return 0;
+}
+
+void CSubMenuDlg::SelectionMoved() {
+    Invalidate();
+    ::UpdateWindow(m_hWnd);
+    if (hover >= 1 && hover != HOVER_NONE) NotifyChild(EVENT_OBJECT_FOCUS, m_hWnd, hover - 1);
+}
 
 MenuGeometry CSubMenuDlg::Geometry() const {
     MenuGeometry g;

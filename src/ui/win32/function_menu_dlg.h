@@ -10,6 +10,8 @@
 #include "framework/win32/dialog.h"
 #include "ui/frame.h"
 #include "ui/function_menu.h"
+#include "ui/keyboard.h"
+#include "ui/win32/accessible.h"
 
 namespace kdx {
 struct Program;
@@ -26,6 +28,9 @@ void DestroyFunctionMenu(Program& program);
 // Call first thing in the main window's paint: a second-level choice asks the
 // main window to take the first level down.
 void HandleCloseMenuRequest(Program& program);
+
+// A key while the first level is shown: true when the menus took it.
+bool FunctionMenuKey(Program& program, const KeyInput& key);
 
 // The windows currently open, nullptr when none (for tests).
 HWND FunctionMenuWindow();
@@ -87,12 +92,22 @@ public:
     void OnLButtonDown(UINT flags, POINT point);
     void OnLButtonUp(UINT flags, POINT point);
     void OnClose() { OnCancel(); }
+    LRESULT OnGetObject(WPARAM wParam, LPARAM lParam) {
+        const LRESULT answer = m_anchor.OnGetObject(m_hWnd, m_access, wParam, lParam);
+        return answer != 0 ? answer : Default();
+    }
+    LRESULT OnDestroy(WPARAM, LPARAM) { m_anchor.Disconnect(); return Default(); }
+    LRESULT OnAccessibleAction(WPARAM row, LPARAM);
+    // The selected row changed by keyboard: repaint now and announce it.
+    void SelectionMoved();
 
 private:
     MenuGeometry Geometry() const;
     void RebuildSubMenu();
 
     Program& m_program;
+    FunctionSource m_access;
+    AccessibleAnchor m_anchor;
     KDX_DECLARE_MESSAGE_MAP()
 };
 
@@ -112,12 +127,21 @@ public:
     void OnMouseMove(UINT flags, POINT point);
     void OnLButtonDown(UINT flags, POINT point);
     void OnLButtonUp(UINT flags, POINT point);
+    LRESULT OnGetObject(WPARAM wParam, LPARAM lParam) {
+        const LRESULT answer = m_anchor.OnGetObject(m_hWnd, m_access, wParam, lParam);
+        return answer != 0 ? answer : Default();
+    }
+    LRESULT OnDestroy(WPARAM, LPARAM) { m_anchor.Disconnect(); return Default(); }
+    LRESULT OnAccessibleAction(WPARAM row, LPARAM);
+    void SelectionMoved();
 
 private:
     MenuGeometry Geometry() const;
 
     Program& m_program;
     int32_t m_group = 0;  // the first level's row when this level opened
+    FunctionSource m_access;
+    AccessibleAnchor m_anchor;
     KDX_DECLARE_MESSAGE_MAP()
 };
 

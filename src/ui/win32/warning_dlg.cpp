@@ -2,19 +2,52 @@
 
 #include "base/program.h"
 #include "base/win32/resource.h"
+#include <oleacc.h>
 #include "ui/skin/win32/mask_region.h"
 #include "ui/win32/main_renderer.h"
 
 namespace kdx::win {
 
 KDX_BEGIN_MESSAGE_MAP(WarningDlg, CSkinnedPopup)
+    KDX_ON_MESSAGE(WM_GETOBJECT, OnGetObject)
+    KDX_ON_MESSAGE(WM_DESTROY, OnDestroy)
+    KDX_ON_MESSAGE(WM_ACCESSIBLE_ACTION, OnAccessibleAction)
     KDX_ON_WM_PAINT()
     KDX_ON_WM_ERASEBKGND()
     KDX_ON_WM_MOUSEMOVE()
     KDX_ON_WM_LBUTTONUP()
 KDX_END_MESSAGE_MAP()
 
-WarningDlg::WarningDlg(Program& program) : CSkinnedPopup(IDD_WARNING_DIALOG), m_program(program) {}
+WarningDlg::WarningDlg(Program& program) : CSkinnedPopup(IDD_WARNING_DIALOG), m_program(program) {
+    m_access.name = L"Warning";
+    m_access.role = ROLE_SYSTEM_DIALOG;
+    m_access.children = [this] { return WarningTree(m_program.skin, m_state.warningHover); };
+    m_access.action = [this](int index) {
+        const std::vector<AccNode> nodes = WarningTree(m_program.skin, m_state.warningHover);
+        if (index < 0 || static_cast<size_t>(index) >= nodes.size() || nodes[index].role != AccRole::PushButton)
+            return false;
+        return ::PostMessageW(m_hWnd, WM_ACCESSIBLE_ACTION, static_cast<WPARAM>(nodes[index].area.index), 0) != FALSE;
+    };
+}
+
+LRESULT WarningDlg::OnAccessibleAction(WPARAM result, LPARAM) {
+    EndDialog(static_cast<INT_PTR>(result));
+    return 0;
+}
+
+BOOL WarningDlg::PreTranslateMessage(MSG* msg) {
+    KeyInput key;
+    if (!KeyFromMessage(*msg, &key)) return CSkinnedPopup::PreTranslateMessage(msg);
+    const WarningKeyResult r = DecideWarningKey(m_state, key);
+    if (!r.handled) return key.key == Key::Enter;  // Enter never confirms by itself
+    if (r.repaint) {
+        Invalidate();
+        const int index = m_state.warningHover == WARNING_OK ? 1 : 2;
+        NotifyChild(EVENT_OBJECT_FOCUS, m_hWnd, index);
+    }
+    if (r.end != 0) EndDialog(r.end);
+    return TRUE;
+}
 
 BOOL WarningDlg::OnInitDialog() {
     int width = 0, height = 0;
