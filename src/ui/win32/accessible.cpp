@@ -52,7 +52,7 @@ public:
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (out == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IAccessible) {
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == __uuidof(IAccessible)) {
             *out = static_cast<IAccessible*>(this);
             AddRef();
             return S_OK;
@@ -293,7 +293,7 @@ LRESULT AccessibleAnchor::OnGetObject(HWND hwnd, AccessibleSource& source, WPARA
     static const bool comReady = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) || true;
     (void)comReady;
     if (m_object == nullptr) m_object = new AccessibleObject(hwnd, &source);
-    return ::LresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(m_object));
+    return ::LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(m_object));
 }
 
 void AccessibleAnchor::Disconnect() {

@@ -82,7 +82,7 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     IAccessible* acc = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                           reinterpret_cast<void**>(&acc))) ||
         acc == nullptr) {
         std::fputs("no accessible object\n", stderr);
