@@ -261,12 +261,13 @@ WarningKeyResult DecideWarningKey(WarningState& state, const KeyInput& key) {
         case Key::Down: {
             const bool backward = key.shift || key.key == Key::Left || key.key == Key::Up;
             int32_t next;
-            if (state.warningHover == WARNING_OK)
+            if (state.keyboardChoice == WARNING_OK)
                 next = WARNING_CANCEL;
-            else if (state.warningHover == WARNING_CANCEL)
+            else if (state.keyboardChoice == WARNING_CANCEL)
                 next = WARNING_OK;
             else
                 next = backward ? WARNING_CANCEL : WARNING_OK;
+            state.keyboardChoice = next;
             state.warningHover = next;
             state.lastWarningHover = next;
             r.handled = true;
@@ -276,7 +277,7 @@ WarningKeyResult DecideWarningKey(WarningState& state, const KeyInput& key) {
         case Key::Enter:
         case Key::Space:
             r.handled = true;
-            r.end = WarningReleaseResult(state.warningHover);
+            r.end = WarningReleaseResult(state.keyboardChoice);
             return r;
         case Key::Escape:
             r.handled = true;

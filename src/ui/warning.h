@@ -33,6 +33,9 @@ struct WarningState {
     int32_t warningWidth = 0, warningHeight = 0;
     int32_t warningHover = HOVER_NONE;
     int32_t lastWarningHover = HOVER_NONE;
+    // The button the keyboard selected (shown as its hover look); Enter and
+    // Space press only this one, so Enter alone still does nothing.
+    int32_t keyboardChoice = HOVER_NONE;
 };
 
 // WARNING_OK on the OK area (it wins where the two overlap), WARNING_CANCEL

@@ -363,11 +363,12 @@ TEST(Keyboard, FunctionMenuKeys) {
 
 TEST(Keyboard, WarningDialogKeys) {
     WarningState state;
+    state.warningHover = WARNING_OK;  // the pointer rests on OK: Enter still does nothing
     struct Row {
         KeyInput key;
         int32_t hover, end;
     } rows[] = {
-        {K(Key::Enter), HOVER_NONE, 0},  // nothing selected: Enter still does nothing
+        {K(Key::Enter), WARNING_OK, 0},
         {K(Key::Tab), WARNING_OK, 0},
         {K(Key::Tab), WARNING_CANCEL, 0},
         {K(Key::Tab, true), WARNING_OK, 0},

@@ -21,9 +21,9 @@ KDX_END_MESSAGE_MAP()
 WarningDlg::WarningDlg(Program& program) : CSkinnedPopup(IDD_WARNING_DIALOG), m_program(program) {
     m_access.name = L"Warning";
     m_access.role = ROLE_SYSTEM_DIALOG;
-    m_access.children = [this] { return WarningTree(m_program.skin, m_state.warningHover); };
+    m_access.children = [this] { return WarningTree(m_program.skin, m_state.keyboardChoice); };
     m_access.action = [this](int index) {
-        const std::vector<AccNode> nodes = WarningTree(m_program.skin, m_state.warningHover);
+        const std::vector<AccNode> nodes = WarningTree(m_program.skin, m_state.keyboardChoice);
         if (index < 0 || static_cast<size_t>(index) >= nodes.size() || nodes[index].role != AccRole::PushButton)
             return false;
         return ::PostMessageW(m_hWnd, WM_ACCESSIBLE_ACTION, static_cast<WPARAM>(nodes[index].area.index), 0) != FALSE;
@@ -42,7 +42,7 @@ BOOL WarningDlg::PreTranslateMessage(MSG* msg) {
     if (!r.handled) return key.key == Key::Enter;  // Enter never confirms by itself
     if (r.repaint) {
         Invalidate();
-        const int index = m_state.warningHover == WARNING_OK ? 1 : 2;
+        const int index = m_state.keyboardChoice == WARNING_OK ? 1 : 2;
         NotifyChild(EVENT_OBJECT_FOCUS, m_hWnd, index);
     }
     if (r.end != 0) EndDialog(r.end);
