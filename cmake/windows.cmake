@@ -60,6 +60,9 @@ endif()
 # A plain application window the end-to-end tests start under several names.
 add_executable(front_window WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/programs/front_window.cpp)
 target_link_options(front_window PRIVATE -municode)
+# Reads and nudges the program's window from outside (display scale tests).
+add_executable(window_probe ${CMAKE_SOURCE_DIR}/tests/e2e/programs/window_probe.cpp)
+target_link_options(window_probe PRIVATE -municode)
 # The accessibility client the end-to-end tests read the windows with.
 add_executable(acc_client ${CMAKE_SOURCE_DIR}/tests/e2e/acc_client/acc_client.cpp)
 target_link_libraries(acc_client PRIVATE oleacc oleaut32 ole32 uuid)

@@ -3,8 +3,10 @@
 # 144 (150 %) and 192 (200 %). The window takes the mask's size at that
 # scale; the pages show the scaled pictures where each area must come from;
 # profiles, a DPI switch, a slider stop, the function menu and the macro page
-# work at the scaled coordinates; and a skin with only the 100 % set (the
-# scale-* folders removed) still works at 150 %, scaled by the program.
+# work at the scaled coordinates; a skin with only the 100 % set (the
+# scale-* folders removed) still works at 150 %, scaled by the program; and
+# a window moved from a 100 % monitor to a 200 % one takes the 200 % set
+# where it is, keeping what was being edited.
 source "$(dirname "$0")/lib.sh"
 
 # A screen large enough for the 200 % window (1600 x 1200).
@@ -202,5 +204,73 @@ fresh_copy
 rm -rf "$E2E_DIR"/skins/scale-*
 SET="$E2E_DIR/skins"; NUM=3; DEN=2
 walk 100-at-150
+
+# Moved from a 100 % monitor to a 200 % one (Wine never says so itself: the
+# probe sends WM_DPICHANGED as Windows does).
+PROBE=${KDX_BUILD_DIR:-$E2E_ROOT/build}/win-x86_64/window_probe.exe
+probe() { wine "$PROBE" "$@" 2>/dev/null | tr -d '\r'; }
+resource_id() { awk -v n="$1" '$1 == "#define" && $2 == n { print $3 }' "$E2E_ROOT/src/base/win32/resource.h"; }
+moved() {
+    if [ -n "${E2E_ONLY:-}" ] && [ "$E2E_ONLY" != moved ]; then return; fi
+    e2e_start_program || return
+    # Unsaved: profile 1's level 2 off; on the macro page the second macro
+    # selected and a name half typed.
+    click_area main 29
+    click_area main 10
+    local name_id list_id lx ly lw lh
+    name_id=$(resource_id IDC_MACRO_NAME_EDIT)
+    list_id=$(resource_id IDC_MACRO_LIST)
+    read -r lx ly lw lh < <(area advance 1 MACRODISPLAY)
+    origin
+    # The second line of the list (lines are about 12 pixels at 100 %).
+    e2e_click_at $((OX + lx + 20)) $((OY + ly + 18))
+    read -r lx ly lw lh < <(area advance 4 EDIT)
+    e2e_click_at $((OX + lx + lw / 2)) $((OY + ly + lh / 2))
+    # Typed into the selected macro's name shown in the box.
+    xdotool type --delay 60 "Moved"
+    sleep 0.3
+    local typed
+    typed=$(probe text KORVIX3 "$name_id")
+    e2e_check "moved: the name box holds what was typed ($typed)" grep -q Moved <<<"$typed"
+    # And a recording started.
+    click_area advance 4
+    local selected
+    selected=$(probe cursel KORVIX3 "$list_id")
+    e2e_check "moved: a macro is selected before the move ($selected)" [ "${selected:--1}" -ge 0 ]
+
+    e2e_check "moved: the window hears of the new scale" probe dpi KORVIX3 192 0 0
+    SET="$E2E_DIR/skins/scale-200"
+    local mw mh
+    read -r mw mh < <(identify -format "%w %h" "$SET/main_mask.jpg")
+    sleep 1
+    e2e_check "moved: the window is the 200 % mask's size" window_size_is "$mw" "$mh"
+    e2e_check "moved: the name being typed is kept" [ "$(probe text KORVIX3 "$name_id")" = "$typed" ]
+    e2e_check "moved: the macro selection is kept" [ "$(probe cursel KORVIX3 "$list_id")" = "$selected" ]
+    take_shot
+    e2e_check "moved: the macro page in the 200 % pictures" looks_like main 10 advanced_down.jpg advanced_normal.jpg bottom
+    e2e_check "moved: the recording goes on, in the 200 % pictures" looks_like advance 4 advanced_down.jpg advanced_normal.jpg
+    cp "$SHOT" "$E2E_ROOT/build/display-scale-moved-advanced.png" 2>/dev/null
+    click_area advance 4
+    click_area main 9
+    take_shot
+    cp "$SHOT" "$E2E_ROOT/build/display-scale-moved.png" 2>/dev/null
+    e2e_check "moved: level 2 is still off" looks_like main 29 main_normal.jpg main_down.jpg
+    e2e_check "moved: level 3 still on" looks_like main 30 main_down.jpg main_normal.jpg
+    click_area main 18
+    local menu mx my ax ay aw ah
+    for _ in $(seq 30); do menu=$(xdotool search --name '^MainMenuDlg$' 2>/dev/null | head -1); [ -n "$menu" ] && break; sleep 0.2; done
+    e2e_check "moved: the function menu opens" [ -n "$menu" ]
+    if [ -n "$menu" ]; then
+        read -r mx my < <(xdotool getwindowgeometry --shell "$menu" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
+        read -r ax ay aw ah < <(area main 18)
+        origin
+        e2e_check "moved: the menu sits under the slot at 200 %" [ "$mx $my" = "$((OX + ax)) $((OY + ay + ah))" ]
+    fi
+    e2e_stop_program
+}
+set_dpi 96
+fresh_copy
+SET="$E2E_DIR/skins"; NUM=1; DEN=1
+moved
 
 e2e_end

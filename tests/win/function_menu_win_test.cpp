@@ -12,6 +12,7 @@
 #include "base/program.h"
 #include "render_fixtures.h"
 #include "ui/win32/function_menu_dlg.h"
+#include "ui/skin/skin_scale.h"
 #include "ui/win32/image_decode.h"
 #include "ui/win32/warning_dlg.h"
 
@@ -316,6 +317,37 @@ TEST_F(FunctionMenuWinTest, CancelledWarningOpensNoMenuAndConfirmedOneDoes) {
     Click(first, 5, ROW_H + 3);  // row 2: button 1 gives up code 1, button 2 takes it
     EXPECT_EQ(p.config.settings.keyFunction[0], 2);
     EXPECT_EQ(p.config.settings.keyFunction[1], 1);
+}
+
+TEST_F(FunctionMenuWinTest, AnOpenWarningFollowsTheSkinToAnotherScale) {
+    Program& p = *m_program;  // button 1 is the only one on code 1: slot 17 asks first
+    RECT followed{};
+    bool holeFollowed = false;
+    ScriptModal(m_main, [&](HWND hwnd) {
+        // The main window moved to a monitor at 200 %: its tables were read
+        // for that scale (here: the same set, scaled by the program).
+        ScaleSkinTables(p.skin, 2, 1);
+        p.skin.scaleNum = 2;
+        ::SetWindowPos(m_main, nullptr, 300, 100, 1200, 800, SWP_NOZORDER | SWP_NOACTIVATE);
+        FunctionMenusFollowSkin(p, m_main);
+        followed = WindowRect(hwnd);
+        HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+        ::GetWindowRgn(hwnd, region);
+        holeFollowed = !::PtInRegion(region, 190, 5) && ::PtInRegion(region, 170, 30) && ::PtInRegion(region, 5, 115);
+        ::DeleteObject(region);
+        // OK at its new place confirms.
+        ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(30, 70));
+        ::PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(30, 70));
+    });
+    OpenFunctionMenu(p, m_main, 17);
+    const Point under = FirstLevelOrigin(p.skin.mainButtons[17], {300, 100});
+    EXPECT_EQ(followed.left, under.x);
+    EXPECT_EQ(followed.top, under.y);
+    EXPECT_EQ(followed.right - followed.left, 2 * WARN_W);
+    EXPECT_EQ(followed.bottom - followed.top, 2 * WARN_H);
+    EXPECT_TRUE(holeFollowed);
+    EXPECT_NE(FunctionMenuWindow(), nullptr);
+    EXPECT_EQ(WarningDlg::Open(), nullptr);
 }
 
 }  // namespace

@@ -145,8 +145,6 @@ void CKDX_LumoDlg::LoadIcons() {
 LRESULT CKDX_LumoDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {
     const int32_t newDpi = LOWORD(dpi);
     if (newDpi <= 0 || newDpi == m_program.skin.dpi) return 0;
-    // An open function menu was placed for the old scale: it closes.
-    DestroyFunctionMenu();
     const int32_t oldDpi = m_program.skin.dpi;
     m_program.skin.dpi = newDpi;
     if (!LoadSkinTables(m_program)) {
@@ -159,11 +157,16 @@ LRESULT CKDX_LumoDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {
     const RECT* r = reinterpret_cast<const RECT*>(suggested);
     ::SetWindowPos(m_hWnd, nullptr, r->left, r->top, m_program.skin.maskWidth, m_program.skin.maskHeight,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-    // The controls keep their contents, selection and focus; only their
-    // place and font change.
-    if (m_controlFont != nullptr) ::DeleteObject(m_controlFont);
+    // An open function menu closes; an open warning follows.
+    FunctionMenusFollowSkin(m_program, m_hWnd);
+    // The controls keep their contents, selection and focus; their place,
+    // line height and font change. The old font goes only once nothing
+    // holds it any more (an in-place editor was given it).
+    HFONT oldFont = m_controlFont;
     m_controlFont = nullptr;
     m_interaction->Controls().Place(m_program.skin);
+    m_interaction->Controls().FollowScale(oldDpi, m_program.skin.dpi, ControlFont());
+    if (oldFont != nullptr) ::DeleteObject(oldFont);
     LoadIcons();
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
     return 0;
@@ -340,18 +343,22 @@ LRESULT CKDX_LumoDlg::OnPostedBox(WPARAM, LPARAM) {
 
 LRESULT CKDX_LumoDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_icon); }
 
-LRESULT CKDX_LumoDlg::OnCtlColor(WPARAM dcParam, LPARAM) {
-    Default();
-    HDC dc = reinterpret_cast<HDC>(dcParam);
+HFONT CKDX_LumoDlg::ControlFont() {
     if (m_controlFont == nullptr) {
         LOGFONTW lf{};
         lf.lfHeight = -::MulDiv(100, m_program.skin.dpi, 720);
         lf.lfCharSet = DEFAULT_CHARSET;
         lstrcpynW(lf.lfFaceName, L"\u5b8b\u4f53", LF_FACESIZE);  // 宋体
         m_controlFont = ::CreateFontIndirectW(&lf);
-        if (m_controlBrush == nullptr) m_controlBrush = ::CreateSolidBrush(RGB(0, 0, 0));
     }
-    ::SelectObject(dc, m_controlFont);
+    return m_controlFont;
+}
+
+LRESULT CKDX_LumoDlg::OnCtlColor(WPARAM dcParam, LPARAM) {
+    Default();
+    HDC dc = reinterpret_cast<HDC>(dcParam);
+    if (m_controlBrush == nullptr) m_controlBrush = ::CreateSolidBrush(RGB(0, 0, 0));
+    ::SelectObject(dc, ControlFont());
     ::SetBkColor(dc, RGB(0, 0, 0));
     ::SetTextColor(dc, RGB(255, 255, 255));
     return reinterpret_cast<LRESULT>(m_controlBrush);

@@ -94,6 +94,9 @@ private:
 
     void AddTrayIcon();
     LRESULT OnDpiChanged(WPARAM dpi, LPARAM suggested);
+    // The advanced page's controls draw in it: "宋体" at 10 points at the
+    // skin tables' DPI, made on first use.
+    HFONT ControlFont();
     // The window, tray and drag icons at the sizes of the skin tables' DPI.
     void LoadIcons();
 

@@ -207,6 +207,19 @@ void DestroyFunctionMenu(Program& program) {
     PurgeRetired();
 }
 
+void FunctionMenusFollowSkin(Program& program, HWND mainWindow) {
+    DestroyFunctionMenu(program);
+    WarningDlg* warning = WarningDlg::Open();
+    if (warning == nullptr || !IsFunctionSlot(program.menu.menuSlot)) return;
+    RECT window{};
+    ::GetWindowRect(mainWindow, &window);
+    const Point at = FirstLevelOrigin(program.skin.mainButtons[static_cast<size_t>(program.menu.menuSlot)],
+                                      {window.left, window.top});
+    program.menu.menuX = at.x;
+    program.menu.menuY = at.y;
+    warning->Reshape();
+}
+
 void HandleCloseMenuRequest(Program& program) {
     if (program.menu.closeMenuRequest.exchange(0) != 0) DestroyFunctionMenu(program);
 }

@@ -25,6 +25,10 @@ namespace kdx::win {
 void OpenFunctionMenu(Program& program, HWND mainWindow, int slot);
 // Destroys the first level (and the second with it); nothing when none is open.
 void DestroyFunctionMenu(Program& program);
+// After the skin tables were read for another DPI and the main window took
+// its new place: an open menu closes (it was laid out for the old scale), an
+// open warning takes the new scale under its slot again.
+void FunctionMenusFollowSkin(Program& program, HWND mainWindow);
 // Call first thing in the main window's paint: a second-level choice asks the
 // main window to take the first level down.
 void HandleCloseMenuRequest(Program& program);

@@ -27,6 +27,18 @@ void MacroPageControls::Place(const SkinTables& skin) {
                            SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void MacroPageControls::FollowScale(int oldDpi, int newDpi, HFONT font) {
+    for (HWND box : {m_repeatCount.GetSafeHwnd(), m_name.GetSafeHwnd()})
+        if (box != nullptr && font != nullptr) ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (oldDpi <= 0 || newDpi <= 0) return;
+    for (HWND list : {m_macroList.GetSafeHwnd(), m_eventList.GetSafeHwnd()}) {
+        if (list == nullptr) continue;
+        const LRESULT height = ::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+        if (height > 0)
+            ::SendMessageW(list, LB_SETITEMHEIGHT, 0, ::MulDiv(static_cast<int>(height), newDpi, oldDpi));
+    }
+}
+
 void MacroPageControls::Create(HWND parent, const SkinTables& skin) {
     if (Exist()) return;
     m_repeatCount.Create(EDIT_STYLE, ToRect(skin.countEditRect), parent, IDC_REPEAT_COUNT_EDIT);

@@ -25,6 +25,11 @@ public:
     // Moves the existing controls to the tables' rectangles (after a change
     // of display scale); their contents, selection and focus stay.
     void Place(const SkinTables& skin);
+    // After Place for a change from one DPI to another: the lists' line
+    // height in proportion, and the boxes lay their text out for `font`.
+    // (Place's resize has ended an in-place edit, keeping its text, as any
+    // resize of the list does.)
+    void FollowScale(int oldDpi, int newDpi, HFONT font);
     bool Exist() const { return m_macroList.GetSafeHwnd() != nullptr; }
 
     fw::CEdit& RepeatCountBox() { return m_repeatCount; }

@@ -1,12 +1,19 @@
 #include "ui/win32/warning_dlg.h"
 
+#include <oleacc.h>
+
 #include "base/program.h"
 #include "base/win32/resource.h"
-#include <oleacc.h>
 #include "ui/skin/win32/mask_region.h"
 #include "ui/win32/main_renderer.h"
 
 namespace kdx::win {
+namespace {
+
+// The warning shown at the moment (it is modal: one at a time).
+WarningDlg* g_openWarning = nullptr;
+
+}  // namespace
 
 KDX_BEGIN_MESSAGE_MAP(WarningDlg, CSkinnedPopup)
     KDX_ON_MESSAGE(WM_GETOBJECT, OnGetObject)
@@ -50,6 +57,21 @@ BOOL WarningDlg::PreTranslateMessage(MSG* msg) {
 }
 
 BOOL WarningDlg::OnInitDialog() {
+    m_state = WarningState{};
+    g_openWarning = this;
+    Reshape();
+    return TRUE;
+}
+
+LRESULT WarningDlg::OnDestroy(WPARAM, LPARAM) {
+    if (g_openWarning == this) g_openWarning = nullptr;
+    m_anchor.Disconnect();
+    return Default();
+}
+
+WarningDlg* WarningDlg::Open() { return g_openWarning; }
+
+void WarningDlg::Reshape() {
     int width = 0, height = 0;
     HRGN shape = BuildMaskRegionFromFile(SkinSetDir(m_program) + L"\\" + WARNING_MASK_IMAGE, &width, &height,
                                          m_program.skin.scaleNum, m_program.skin.scaleDen);
@@ -64,11 +86,10 @@ BOOL WarningDlg::OnInitDialog() {
         width = r.right - r.left;
         height = r.bottom - r.top;
     }
-    m_state = WarningState{};
     m_state.warningWidth = width;
     m_state.warningHeight = height;
     ::MoveWindow(m_hWnd, m_program.menu.menuX, m_program.menu.menuY, width, height, TRUE);
-    return TRUE;
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
 void WarningDlg::OnPaint() {

@@ -23,6 +23,12 @@ public:
     void OnOK() override {}
 
     const WarningState& State() const { return m_state; }
+    // The warning open at the moment, or nullptr.
+    static WarningDlg* Open();
+    // Shape, size and place again from the skin tables and program.menu's
+    // position (after the tables were read for another DPI); the keyboard's
+    // choice stays.
+    void Reshape();
 
     void OnPaint();
     BOOL OnEraseBkgnd(HDC) { return TRUE; }
@@ -35,7 +41,7 @@ public:
         const LRESULT answer = m_anchor.OnGetObject(m_hWnd, m_access, wParam, lParam);
         return answer != 0 ? answer : Default();
     }
-    LRESULT OnDestroy(WPARAM, LPARAM) { m_anchor.Disconnect(); return Default(); }
+    LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnAccessibleAction(WPARAM result, LPARAM);
 
 private:

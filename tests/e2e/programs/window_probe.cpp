@@ -1,0 +1,67 @@
+// Looks into and nudges another program's window for the end-to-end tests.
+//
+//   window_probe dpi TITLE DPI X Y     sends WM_DPICHANGED as Windows does when
+//                                      the window reaches a monitor of that
+//                                      scale: the suggested rectangle (at X, Y)
+//                                      lies in the window's own process
+//   window_probe text TITLE ID         prints the text of child control ID
+//   window_probe cursel TITLE ID       prints the selected line of list ID
+//
+// Exit status 0 on success, 1 when the window or the control is not there.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+int SendDpiChange(HWND window, int dpi, int x, int y) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+    if (process == nullptr) return 1;
+    // The size is the window's own business: it takes its skin's size.
+    const RECT suggested{x, y, x + 100, y + 100};
+    void* remote = ::VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    int status = 1;
+    if (remote != nullptr && ::WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr)) {
+        DWORD_PTR result = 0;
+        if (::SendMessageTimeoutW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote),
+                                  SMTO_ABORTIFHUNG, 10000, &result) != 0)
+            status = 0;
+    }
+    // Left allocated: the window may still be using it for a moment, and a
+    // few bytes of a test run do not matter.
+    ::CloseHandle(process);
+    return status;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: window_probe dpi|text|cursel TITLE ...\n");
+        return 2;
+    }
+    const std::wstring verb = argv[1];
+    HWND window = ::FindWindowW(nullptr, argv[2]);
+    if (window == nullptr) return 1;
+    if (verb == L"dpi" && argc == 6)
+        return SendDpiChange(window, _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]));
+    HWND control = ::GetDlgItem(window, _wtoi(argv[3]));
+    if (control == nullptr) return 1;
+    if (verb == L"text") {
+        wchar_t text[1024] = {};
+        // WM_GETTEXT, not GetWindowText: across processes only the message
+        // asks the control itself.
+        ::SendMessageW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+        std::printf("%ls\n", text);
+        return 0;
+    }
+    if (verb == L"cursel") {
+        std::printf("%d\n", static_cast<int>(::SendMessageW(control, LB_GETCURSEL, 0, 0)));
+        return 0;
+    }
+    return 2;
+}
