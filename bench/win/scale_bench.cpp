@@ -85,14 +85,23 @@ void AtScale(int percent) {
     std::snprintf(label, sizeof label, "scale %d%%: main page frame, images decoded", percent);
     const double frame = TimePerOp(label, 100, [&] { renderer.DrawFrame(target, w, h); });
     const double mainPage = WorkingSetMb();
-    // Visiting the other pages: only the page shown keeps its images.
-    for (uint8_t page : {PAGE_ADVANCED, PAGE_LIGHTING, PAGE_MAIN}) {
+    // Visiting the other pages: only the page shown keeps its images. The
+    // sum of each page's images is what keeping every page decoded would hold.
+    const double mb = 1024.0 * 1024.0;
+    double everyPage = renderer.ImageBytes() / mb;
+    for (uint8_t page : {PAGE_ADVANCED, PAGE_LIGHTING}) {
         program->page.page = page;
         renderer.DrawFrame(target, w, h);
+        everyPage += renderer.ImageBytes() / mb;
     }
-    std::printf("scale %d%%: frame %.2f ms; images held %.1f MB (one page); working set %.1f MB after the first page, "
-                "%.1f MB after all three (%.1f MB before the window)\n",
-                percent, frame / 1000.0, renderer.ImageBytes() / (1024.0 * 1024.0), mainPage, WorkingSetMb(), before);
+    program->page.page = PAGE_MAIN;
+    renderer.DrawFrame(target, w, h);
+    const double held = renderer.ImageBytes() / mb;
+    std::printf("scale %d%%: frame %.2f ms; images held %.1f MB (the page shown) against %.1f MB with every page kept "
+                "decoded (%.2fx less); working set %.1f MB after the first page, %.1f MB after all three (%.1f MB "
+                "before the window)\n",
+                percent, frame / 1000.0, held, everyPage, held > 0 ? everyPage / held : 0.0, mainPage, WorkingSetMb(),
+                before);
     ::SelectObject(target, previous);
     ::DeleteObject(bitmap);
     ::DeleteDC(target);
