@@ -35,17 +35,22 @@ void EnableDpiAwareness() {
 
 UINT WindowDpi(HWND hwnd) {
     using ForWindow = UINT(WINAPI*)(HWND);
-    using ForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
     if (hwnd != nullptr) {
         if (auto get = Lookup<ForWindow>(L"user32.dll", "GetDpiForWindow")) {
             const UINT dpi = get(hwnd);
             if (dpi != 0) return dpi;
         }
+        return MonitorDpi(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
+    }
+    return MonitorDpi(nullptr);
+}
+
+UINT MonitorDpi(HMONITOR monitor) {
+    using ForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    if (monitor != nullptr) {
         if (auto get = Lookup<ForMonitor>(L"shcore.dll", "GetDpiForMonitor")) {
             UINT x = 0, y = 0;
-            if (SUCCEEDED(get(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), MONITOR_DPI_EFFECTIVE, &x, &y)) &&
-                y != 0)
-                return y;
+            if (SUCCEEDED(get(monitor, MONITOR_DPI_EFFECTIVE, &x, &y)) && y != 0) return y;
         }
     }
     HDC screen = ::GetDC(nullptr);

@@ -13,6 +13,8 @@ void EnableDpiAwareness();
 // The DPI of the monitor the window is on (GetDpiForWindow), else the
 // monitor's (GetDpiForMonitor), else the system's.
 UINT WindowDpi(HWND hwnd);
+// The DPI of a monitor (GetDpiForMonitor), else the system's.
+UINT MonitorDpi(HMONITOR monitor);
 
 // A length in 96-DPI pixels at `dpi`.
 inline int AtDpi(int pixels, UINT dpi) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); }

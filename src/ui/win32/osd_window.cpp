@@ -2,6 +2,7 @@
 
 #include "ui/controls/menu_look.h"
 #include "ui/osd.h"
+#include "ui/win32/dpi.h"
 
 namespace kdx::win {
 
@@ -48,38 +49,45 @@ bool OsdWindow::Create() {
     }
     m_hwnd = ::CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_TOPMOST,
                                OSD_CLASS, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, this);
-    if (m_hwnd == nullptr) return false;
+    return m_hwnd != nullptr;
+}
+
+void OsdWindow::UseFontFor(UINT dpi) {
+    if (m_font != nullptr && m_fontDpi == dpi) return;
+    if (m_font != nullptr) ::DeleteObject(m_font);
     LOGFONTW lf{};
-    HDC screen = ::GetDC(nullptr);
-    lf.lfHeight = -::MulDiv(20, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ::ReleaseDC(nullptr, screen);
+    lf.lfHeight = -::MulDiv(20, static_cast<int>(dpi), 72);
     lf.lfWeight = FW_BOLD;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = ANTIALIASED_QUALITY;
     lstrcpynW(lf.lfFaceName, L"\u5b8b\u4f53", LF_FACESIZE);  // 宋体, the program's face
     m_font = ::CreateFontIndirectW(&lf);
-    return true;
+    m_fontDpi = dpi;
 }
 
 void OsdWindow::Show(const std::wstring& text) {
     if (!OsdMayShow() || !Create()) return;
     m_text = text;
+    // The monitor of the application in front: that is where the user looks;
+    // the text is 20 points at that monitor's scale.
+    HMONITOR shownOn = ::MonitorFromWindow(::GetForegroundWindow(), MONITOR_DEFAULTTOPRIMARY);
+    const UINT dpi = MonitorDpi(shownOn);
+    UseFontFor(dpi);
     HDC dc = ::GetDC(m_hwnd);
     HGDIOBJ old = ::SelectObject(dc, m_font);
     RECT textRect{0, 0, 0, 0};
     ::DrawTextW(dc, m_text.c_str(), -1, &textRect, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
     ::SelectObject(dc, old);
     ::ReleaseDC(m_hwnd, dc);
-    const int width = textRect.right + 2 * OSD_PADDING_X;
-    const int height = textRect.bottom + 2 * OSD_PADDING_Y;
+    const int width = textRect.right + 2 * AtDpi(OSD_PADDING_X, dpi);
+    const int height = textRect.bottom + 2 * AtDpi(OSD_PADDING_Y, dpi);
 
-    // The monitor of the application in front: that is where the user looks.
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    ::GetMonitorInfoW(::MonitorFromWindow(::GetForegroundWindow(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    ::GetMonitorInfoW(shownOn, &monitor);
     const RECT& area = monitor.rcMonitor;
     const int x = area.left + (area.right - area.left - width) / 2;
-    const int y = area.bottom - height - OSD_BOTTOM_GAP;
+    const int y = area.bottom - height - AtDpi(OSD_BOTTOM_GAP, dpi);
 
     m_shownAt = ::GetTickCount64();
     ::SetLayeredWindowAttributes(m_hwnd, 0, OsdAlphaAt(0), LWA_ALPHA);

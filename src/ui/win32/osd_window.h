@@ -24,11 +24,14 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool Create();
+    // m_font: the text's font at `dpi`, made again when the DPI differs.
+    void UseFontFor(UINT dpi);
     void Paint();
     void Step();
 
     HWND m_hwnd = nullptr;
     HFONT m_font = nullptr;
+    UINT m_fontDpi = 0;  // the DPI m_font was made for
     std::wstring m_text;
     ULONGLONG m_shownAt = 0;
 };

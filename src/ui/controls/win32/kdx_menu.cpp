@@ -1,5 +1,7 @@
 #include "ui/controls/win32/kdx_menu.h"
 
+#include "ui/win32/dpi.h"
+
 namespace kdx::win {
 
 namespace {
@@ -39,8 +41,13 @@ void CKdxMenu::MakeOwnerDrawn(HMENU menu) {
 void CKdxMenu::MeasureItem(MEASUREITEMSTRUCT* item) {
     if (item->CtlType != ODT_MENU || item->itemData == 0) return;
     const MenuItemSize size = MeasureMenuItem(*reinterpret_cast<const MenuItemRecord*>(item->itemData));
-    item->itemWidth = static_cast<UINT>(size.width);
-    item->itemHeight = static_cast<UINT>(size.height);
+    // The system draws the text in the menu font of the monitor's scale:
+    // the items grow with it. A separator stays one pixel.
+    POINT at{};
+    ::GetCursorPos(&at);
+    m_dpi = MonitorDpi(::MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST));
+    item->itemWidth = static_cast<UINT>(AtDpi(size.width, m_dpi));
+    item->itemHeight = static_cast<UINT>(size.height > 1 ? AtDpi(size.height, m_dpi) : size.height);
 }
 
 void CKdxMenu::DrawItem(DRAWITEMSTRUCT* item) {
@@ -54,7 +61,7 @@ void CKdxMenu::DrawItem(DRAWITEMSTRUCT* item) {
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, Ref(MENU_TEXT));
     if (record.id == 0) {
-        r.left += MENU_SEPARATOR_INDENT;
+        r.left += AtDpi(MENU_SEPARATOR_INDENT, m_dpi);
         HPEN light = ::CreatePen(PS_SOLID, 1, Ref(MENU_SEPARATOR_LIGHT));
         HPEN dark = ::CreatePen(PS_SOLID, 1, Ref(MENU_SEPARATOR_DARK));
         HGDIOBJ old = ::SelectObject(dc, light);
@@ -99,7 +106,7 @@ void CKdxMenu::DrawItem(DRAWITEMSTRUCT* item) {
         ::SelectObject(dc, old);
         ::DeleteObject(pen);
     }
-    r.left += MENU_TEXT_INDENT;
+    r.left += AtDpi(MENU_TEXT_INDENT, m_dpi);
     ::DrawTextW(dc, record.text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 }
 

@@ -24,6 +24,9 @@ public:
 private:
     MenuItemRecord m_items[MENU_RECORD_CAPACITY];
     int m_itemCount = 0;
+    // The scale the items were measured for: that of the monitor the menu
+    // opens on (under the pointer).
+    UINT m_dpi = 96;
 };
 
 // Shows a popup menu for the notification area at `at`, owned by `owner`.
