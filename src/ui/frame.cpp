@@ -4,6 +4,7 @@
 
 #include "base/program.h"
 #include "ui/access_tree.h"
+#include "ui/skin/skin_scale.h"
 
 namespace kdx {
 
@@ -248,6 +249,8 @@ FramePlan ComposeFrame(const FrameSnapshot& s) {
     CommonStrip(out, s);
     Texts(out, s);
     plan.focusRing = s.focusRing;
+    if (s.skin->dpi > BASE_DPI)
+        plan.focusRingWidth = ScaleCoordinate(FOCUS_RING_WIDTH, s.skin->dpi, BASE_DPI);
     return plan;
 }
 

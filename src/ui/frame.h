@@ -77,13 +77,14 @@ TextOrigin PlaceText(const FrameText& text, int32_t textWidth, int32_t textHeigh
 // The keyboard focus ring: drawn last, in the skin's accent colour, only
 // once the keyboard has been used to navigate.
 constexpr Colour FOCUS_RING_COLOUR{0x00, 0xE5, 0xFF};
-constexpr int32_t FOCUS_RING_WIDTH = 2;
+constexpr int32_t FOCUS_RING_WIDTH = 2;  // at 100 %; it grows with the display's scale
 
 struct FramePlan {
     uint8_t page = 0;
     std::vector<AreaCopy> copies;
     std::vector<FrameText> texts;
     std::optional<Rect> focusRing;  // outline drawn inside this rectangle
+    int32_t focusRingWidth = FOCUS_RING_WIDTH;
 };
 
 // Everything a frame depends on, copied at one moment so that composing needs

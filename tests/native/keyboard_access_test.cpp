@@ -206,6 +206,10 @@ TEST(Keyboard, TabWalksTheFocusOrderBothWaysAndTurnsTheRingOn) {
     for (int i = 0; i < 9; ++i) DecideKey(*program, K(Key::Tab));
     EXPECT_EQ(program->keyboard.focus, (AreaRef{AreaTable::Color, 0}));
     EXPECT_EQ(ComposeFrame(TakeFrameSnapshot(*program)).focusRing, (Rect{0, 20, 10, 30}));
+    // The ring grows with the display's scale.
+    EXPECT_EQ(ComposeFrame(TakeFrameSnapshot(*program)).focusRingWidth, FOCUS_RING_WIDTH);
+    program->skin.dpi = 192;
+    EXPECT_EQ(ComposeFrame(TakeFrameSnapshot(*program)).focusRingWidth, 2 * FOCUS_RING_WIDTH);
     // From nothing, Shift+Tab starts at the end.
     auto other = MakeProgram(PAGE_MAIN);
     DecideKey(*other, K(Key::Tab, true));

@@ -116,7 +116,7 @@ void DrawFramePlan(HDC canvas, int width, int height, const FramePlan& plan, con
         const Rect& r = *plan.focusRing;
         HBRUSH ring = ::CreateSolidBrush(RGB(FOCUS_RING_COLOUR.r, FOCUS_RING_COLOUR.g, FOCUS_RING_COLOUR.b));
         if (ring != nullptr) {
-            for (int inset = 0; inset < FOCUS_RING_WIDTH; ++inset) {
+            for (int inset = 0; inset < plan.focusRingWidth; ++inset) {
                 const RECT edge{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
                 if (edge.right > edge.left && edge.bottom > edge.top) ::FrameRect(canvas, &edge, ring);
             }
