@@ -251,6 +251,9 @@ FramePlan ComposeFrame(const FrameSnapshot& s) {
     plan.focusRing = s.focusRing;
     if (s.skin->dpi > BASE_DPI)
         plan.focusRingWidth = ScaleCoordinate(FOCUS_RING_WIDTH, s.skin->dpi, BASE_DPI);
+    if (const int32_t accent = s.skin->accent; accent >= 0)
+        plan.focusRingColour = Colour{static_cast<uint8_t>(accent >> 16), static_cast<uint8_t>(accent >> 8 & 0xFF),
+                                      static_cast<uint8_t>(accent & 0xFF)};
     return plan;
 }
 

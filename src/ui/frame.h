@@ -74,8 +74,8 @@ struct TextOrigin {
 // Where a text of the measured size starts; integer halves truncate toward zero.
 TextOrigin PlaceText(const FrameText& text, int32_t textWidth, int32_t textHeight);
 
-// The keyboard focus ring: drawn last, in the skin's accent colour, only
-// once the keyboard has been used to navigate.
+// The keyboard focus ring: drawn last, in the skin's accent colour (this one
+// when the skin names none), only once the keyboard has been used to navigate.
 constexpr Colour FOCUS_RING_COLOUR{0x00, 0xE5, 0xFF};
 constexpr int32_t FOCUS_RING_WIDTH = 2;  // at 100 %; it grows with the display's scale
 
@@ -85,6 +85,7 @@ struct FramePlan {
     std::vector<FrameText> texts;
     std::optional<Rect> focusRing;  // outline drawn inside this rectangle
     int32_t focusRingWidth = FOCUS_RING_WIDTH;
+    Colour focusRingColour = FOCUS_RING_COLOUR;
 };
 
 // Everything a frame depends on, copied at one moment so that composing needs

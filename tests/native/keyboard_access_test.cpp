@@ -210,6 +210,10 @@ TEST(Keyboard, TabWalksTheFocusOrderBothWaysAndTurnsTheRingOn) {
     EXPECT_EQ(ComposeFrame(TakeFrameSnapshot(*program)).focusRingWidth, FOCUS_RING_WIDTH);
     program->skin.dpi = 192;
     EXPECT_EQ(ComposeFrame(TakeFrameSnapshot(*program)).focusRingWidth, 2 * FOCUS_RING_WIDTH);
+    // In the skin's accent, or the program's own when it names none.
+    EXPECT_EQ(ComposeFrame(TakeFrameSnapshot(*program)).focusRingColour, FOCUS_RING_COLOUR);
+    program->skin.accent = 0xFF4000;
+    EXPECT_EQ(ComposeFrame(TakeFrameSnapshot(*program)).focusRingColour, (Colour{0xFF, 0x40, 0x00}));
     // From nothing, Shift+Tab starts at the end.
     auto other = MakeProgram(PAGE_MAIN);
     DecideKey(*other, K(Key::Tab, true));

@@ -245,6 +245,8 @@ TEST_P(SkinData, EveryKeyTheProgramReadsIsPresentAndWellFormed) {
         EXPECT_EQ(v->find(','), std::string::npos) << "a comma cuts label " << code;
         EXPECT_EQ(Narrow(Skin().functionNames[code]), *v);
     }
+    // The focus ring is drawn in the accent the pictures are drawn with.
+    EXPECT_EQ(Skin().accent, 0x00E5FF);
 
     // Captions are drawn centred in a 10-point font: about 7 pixels a
     // character on the pages, 8 for Consolas in the warning dialog, whose

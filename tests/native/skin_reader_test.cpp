@@ -209,6 +209,25 @@ TEST_F(SkinReading, LoadFillsEveryTable) {
     }
 }
 
+TEST(SkinAccent, ThreeNumbersUpTo255OrNone) {
+    const std::pair<const wchar_t*, int32_t> cases[] = {
+        {L"0,229,255", 0x00E5FF}, {L" 255, 0 ,16", 0xFF0010}, {L"", -1},       {L"0,229", -1},
+        {L"0,229,255,1", -1},     {L"0,256,0", -1},           {L"0,-1,0", -1}, {L"0,,0", -1},
+        {L"red", -1},
+    };
+    for (const auto& [value, want] : cases) EXPECT_EQ(ParseSkinAccent(value), want) << value;
+}
+
+TEST_F(SkinReading, TheAccentIsTheSkinsOrNone) {
+    WriteFullSkin();
+    ASSERT_TRUE(LoadSkinTables(program));
+    EXPECT_EQ(program.skin.accent, -1);
+    files.SetRaw(Path(SKIN_MAIN_FILE), L"ACCENT", L"0", L"255,64,0");
+    ASSERT_TRUE(LoadSkinTables(program));
+    EXPECT_EQ(program.skin.accent, 0xFF4000);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
 TEST_F(SkinReading, LoadStopsAtFirstMissingFileWithOneMessage) {
     WriteFullSkin();
     files.Remove(Path(SKIN_COLOR_FILE));

@@ -139,6 +139,11 @@ std::vector<std::pair<std::string, std::string>> SkinDescriptions(const Layout& 
     buttons(main, "main", 80);
     main.Section("FUN_STRING");
     for (int code = 1; code <= 54; ++code) main.Key(Num(code), l.labels.at(code));
+    // The accent the program draws its own marks in (the keyboard's focus ring).
+    main.Section("ACCENT");
+    const Color accent = l.C("accent");
+    const auto byte = [](float v) { return Num(static_cast<int>(v * 255.0f + 0.5f)); };
+    main.Key("0", byte(accent.r) + "," + byte(accent.g) + "," + byte(accent.b));
     buttons(color, "color", 12);
     buttons(advance, "advance", 14);
     advance.Section("EDIT");

@@ -1,6 +1,7 @@
 #include "ui/skin/skin_reader.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "base/program.h"
@@ -56,6 +57,24 @@ SkinButton SkinButtonFrom(const SkinEntry& entry) {
 
 Rect RectFrom(const SkinEntry& entry) { return SkinButtonFrom(entry).AsRect(); }
 
+int32_t ParseSkinAccent(const std::wstring& value) {
+    int32_t rgb = 0;
+    size_t start = 0;
+    for (int part = 0; part < 3; ++part) {
+        const size_t comma = value.find(L',', start);
+        // Exactly three numbers, each read by the decimal-prefix rule.
+        if ((part < 2) != (comma != std::wstring::npos)) return -1;
+        const std::wstring_view number =
+            std::wstring_view(value).substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
+        if (number.find_first_of(L"0123456789") == std::wstring_view::npos) return -1;
+        const int32_t v = ReadDecimalPrefix(number);
+        if (v < 0 || v > 255) return -1;
+        rgb = rgb << 8 | v;
+        start = comma + 1;
+    }
+    return rgb;
+}
+
 namespace {
 
 template <size_t N>
@@ -100,6 +119,8 @@ bool LoadSkinTables(Program& program) {
         if (!entry) return false;
         skin.functionNames[code] = entry->fields[0];
     }
+
+    skin.accent = ParseSkinAccent(program.ports.files->Read(mainFile, L"ACCENT", L"0", SKIN_VALUE_BUFFER));
 
     if (!ReadButtons(program, dir + SKIN_COLOR_FILE, skin.colorButtons)) return false;
 

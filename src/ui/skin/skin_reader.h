@@ -43,6 +43,9 @@ constexpr int32_t SKIN_COORDINATE_LIMIT = 1 << 24;
 SkinButton SkinButtonFrom(const SkinEntry& entry);
 // Fields 1..4 as x, y, width, height, turned into left, top, right, bottom.
 Rect RectFrom(const SkinEntry& entry);
+// The skin's accent "r,g,b" (each 0..255) as 0xRRGGBB; -1 when the value is
+// empty or not three such numbers.
+int32_t ParseSkinAccent(const std::wstring& value);
 
 // File names in the skins folder.
 inline const std::wstring SKIN_MAIN_FILE = L"skin_main_en.ini";

@@ -32,6 +32,9 @@ struct SkinTables {
     std::array<std::wstring, FUNCTION_LABEL_COUNT> functionNames;
     Rect countEditRect, nameEditRect, macroListRect, eventListRect;
     int32_t maskWidth = 0, maskHeight = 0;
+    // The skin's accent as 0xRRGGBB ([ACCENT] 0=r,g,b of the main file), or
+    // -1 when the skin names none.
+    int32_t accent = -1;
 
     // The display DPI the tables are read for (set before reading them), the
     // folder of the set they came from and the factor num / den that took its

@@ -114,7 +114,8 @@ void DrawFramePlan(HDC canvas, int width, int height, const FramePlan& plan, con
 
     if (plan.focusRing) {
         const Rect& r = *plan.focusRing;
-        HBRUSH ring = ::CreateSolidBrush(RGB(FOCUS_RING_COLOUR.r, FOCUS_RING_COLOUR.g, FOCUS_RING_COLOUR.b));
+        const Colour& colour = plan.focusRingColour;
+        HBRUSH ring = ::CreateSolidBrush(RGB(colour.r, colour.g, colour.b));
         if (ring != nullptr) {
             for (int inset = 0; inset < plan.focusRingWidth; ++inset) {
                 const RECT edge{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
