@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "framework/win32/wnd.h"
 #include "ui/controls/win32/kdx_menu.h"
 
@@ -23,14 +25,18 @@ TEST(KdxMenuTest, RecordsFollowTheReadingOrderOfTheContextMenu) {
     EXPECT_EQ(menu.Record(22).text, L"Delete");
     EXPECT_EQ(menu.Record(22).id, 32781);
 
-    // Every item now carries its record and asks to be drawn by the owner.
+    // Every item now carries its record and asks to be drawn by the owner;
+    // screen readers find its text in the MSAA record the data starts with.
     HMENU popup = menu.GetSubMenu(0);
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_FTYPE | MIIM_DATA;
     ASSERT_TRUE(::GetMenuItemInfoW(popup, 3, TRUE, &info));
     EXPECT_TRUE(info.fType & MFT_OWNERDRAW);
-    EXPECT_EQ(reinterpret_cast<const MenuItemRecord*>(info.dwItemData), &menu.Record(22));
+    EXPECT_EQ(info.dwItemData, menu.ItemData(22));
+    const auto* access = reinterpret_cast<const MSAAMENUINFO*>(info.dwItemData);
+    EXPECT_EQ(access->dwMSAASignature, static_cast<DWORD>(MSAA_MENU_SIG));
+    EXPECT_EQ(std::wstring(access->pszWText, access->cchWText), L"Delete");
 
     MEASUREITEMSTRUCT measure{};
     measure.CtlType = ODT_MENU;
@@ -56,9 +62,9 @@ TEST(KdxMenuTest, TrayMenuHasItsCommands) {
     EXPECT_EQ(tray.Record(5).id, 32800);
 }
 
-// Draws the item of `record` 300 x 20 on a white bitmap as the menu asks
+// Draws the item of `itemData` 300 x 20 on a white bitmap as the menu asks
 // with `action` and `state`; returns the colour in the item's middle.
-COLORREF DrawnMiddle(CKdxMenu& menu, const MenuItemRecord& record, UINT action, UINT state) {
+COLORREF DrawnMiddle(CKdxMenu& menu, ULONG_PTR itemData, UINT action, UINT state) {
     HDC screen = ::GetDC(nullptr);
     HDC dc = ::CreateCompatibleDC(screen);
     HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 300, 20);
@@ -71,7 +77,7 @@ COLORREF DrawnMiddle(CKdxMenu& menu, const MenuItemRecord& record, UINT action, 
     item.itemState = state;
     item.hDC = dc;
     item.rcItem = RECT{0, 0, 300, 20};
-    item.itemData = reinterpret_cast<ULONG_PTR>(&record);
+    item.itemData = itemData;
     menu.DrawItem(&item);
     // Right of any text, in the middle row.
     const COLORREF middle = ::GetPixel(dc, 290, 10);
@@ -85,7 +91,7 @@ TEST(KdxMenuTest, SelectionChangesAreDrawnNotOnlyWholeItems) {
     CKdxMenu tray;
     ASSERT_TRUE(tray.LoadMenu(157));
     tray.MakeOwnerDrawn(tray.GetSafeHmenu());
-    const MenuItemRecord& show = tray.Record(1);
+    const ULONG_PTR show = tray.ItemData(1);
     const Rgb middleRow = MenuGradientRow(10, 1, 18);
     const COLORREF selected = RGB(middleRow.r, middleRow.g, middleRow.b);
     const COLORREF normal = RGB(MENU_BACKGROUND.r, MENU_BACKGROUND.g, MENU_BACKGROUND.b);

@@ -15,10 +15,14 @@ void CKdxMenu::MakeOwnerDrawn(HMENU menu) {
     for (int p = 0; p < count; ++p) {
         // Items past the record array keep the system's look.
         if (m_itemCount >= MENU_RECORD_CAPACITY) return;
-        MenuItemRecord& record = m_items[m_itemCount];
+        OwnerDrawnItem& item = m_items[m_itemCount];
+        MenuItemRecord& record = item.record;
         wchar_t text[128] = {};
         ::GetMenuStringW(menu, static_cast<UINT>(p), text, 128, MF_BYPOSITION);
         record.text = text;
+        item.access.dwMSAASignature = static_cast<DWORD>(MSAA_MENU_SIG);
+        item.access.cchWText = static_cast<DWORD>(record.text.size());
+        item.access.pszWText = record.text.data();
         HMENU sub = ::GetSubMenu(menu, p);
         MENUITEMINFOW info{};
         info.cbSize = sizeof info;
@@ -31,16 +35,20 @@ void CKdxMenu::MakeOwnerDrawn(HMENU menu) {
         owner.cbSize = sizeof owner;
         owner.fMask = MIIM_FTYPE | MIIM_DATA;
         owner.fType = MFT_OWNERDRAW | (separator ? MFT_SEPARATOR : 0);
-        owner.dwItemData = reinterpret_cast<ULONG_PTR>(&record);
+        owner.dwItemData = reinterpret_cast<ULONG_PTR>(&item);
         ::SetMenuItemInfoW(menu, static_cast<UINT>(p), TRUE, &owner);
         ++m_itemCount;
         if (sub != nullptr) MakeOwnerDrawn(sub);
     }
 }
 
+const MenuItemRecord* CKdxMenu::RecordOf(ULONG_PTR data) {
+    return data != 0 ? &reinterpret_cast<const OwnerDrawnItem*>(data)->record : nullptr;
+}
+
 void CKdxMenu::MeasureItem(MEASUREITEMSTRUCT* item) {
     if (item->CtlType != ODT_MENU || item->itemData == 0) return;
-    const MenuItemSize size = MeasureMenuItem(*reinterpret_cast<const MenuItemRecord*>(item->itemData));
+    const MenuItemSize size = MeasureMenuItem(*RecordOf(item->itemData));
     // The system draws the text in the menu font of the monitor's scale:
     // the items grow with it. A separator stays one pixel.
     POINT at{};
@@ -55,7 +63,7 @@ void CKdxMenu::DrawItem(DRAWITEMSTRUCT* item) {
     // once the menu is open.
     if (item->CtlType != ODT_MENU || (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0 || item->itemData == 0)
         return;
-    const MenuItemRecord& record = *reinterpret_cast<const MenuItemRecord*>(item->itemData);
+    const MenuItemRecord& record = *RecordOf(item->itemData);
     HDC dc = item->hDC;
     RECT r = item->rcItem;
     ::SetBkMode(dc, TRANSPARENT);

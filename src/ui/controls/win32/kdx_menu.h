@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include "framework/win32/controls.h"
 #include "ui/controls/menu_look.h"
 
@@ -19,10 +21,20 @@ public:
     void MeasureItem(MEASUREITEMSTRUCT* item) override;
 
     int ItemCount() const { return m_itemCount; }
-    const MenuItemRecord& Record(int i) const { return m_items[i]; }
+    const MenuItemRecord& Record(int i) const { return m_items[i].record; }
+    // What item i carries as its data (the draw and measure requests bring it back).
+    ULONG_PTR ItemData(int i) const { return reinterpret_cast<ULONG_PTR>(&m_items[i]); }
 
 private:
-    MenuItemRecord m_items[MENU_RECORD_CAPACITY];
+    // An owner-drawn item has no text of its own for screen readers: its data
+    // starts with the MSAA menu record naming it.
+    struct OwnerDrawnItem {
+        MSAAMENUINFO access{};
+        MenuItemRecord record;
+    };
+    static const MenuItemRecord* RecordOf(ULONG_PTR data);
+
+    OwnerDrawnItem m_items[MENU_RECORD_CAPACITY];
     int m_itemCount = 0;
     // The scale the items were measured for: that of the monitor the menu
     // opens on (under the pointer).
