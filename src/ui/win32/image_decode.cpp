@@ -35,6 +35,22 @@ std::unique_ptr<Gdiplus::Bitmap> Load(const std::wstring& path) {
     return image;
 }
 
+// Decodes the image and hands its pixels, in `format`, to use(width, height,
+// first row, stride); false when it cannot be read.
+template <typename Use>
+bool WithPixels(const std::wstring& path, Gdiplus::PixelFormat format, Use use) {
+    std::unique_ptr<Gdiplus::Bitmap> image = Load(path);
+    if (!image) return false;
+    const int32_t w = static_cast<int32_t>(image->GetWidth());
+    const int32_t h = static_cast<int32_t>(image->GetHeight());
+    Gdiplus::Rect all(0, 0, w, h);
+    Gdiplus::BitmapData data{};
+    if (image->LockBits(&all, Gdiplus::ImageLockModeRead, format, &data) != Gdiplus::Ok) return false;
+    use(w, h, static_cast<const uint8_t*>(data.Scan0), data.Stride);
+    image->UnlockBits(&data);
+    return true;
+}
+
 }  // namespace
 
 DecodedBitmap DecodeImageToBitmap(const std::wstring& path) {
@@ -50,21 +66,13 @@ DecodedBitmap DecodeImageToBitmap(const std::wstring& path) {
 }
 
 bool DecodeImagePixels(const std::wstring& path, PixelImage* out) {
-    std::unique_ptr<Gdiplus::Bitmap> image = Load(path);
-    if (!image) return false;
-    const int32_t w = static_cast<int32_t>(image->GetWidth());
-    const int32_t h = static_cast<int32_t>(image->GetHeight());
-    Gdiplus::Rect all(0, 0, w, h);
-    Gdiplus::BitmapData data{};
-    if (image->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) != Gdiplus::Ok) return false;
-    out->width = w;
-    out->height = h;
-    out->pixels.resize(size_t(w) * h * 4);
-    for (int32_t y = 0; y < h; ++y)
-        std::memcpy(&out->pixels[size_t(y) * w * 4], static_cast<const uint8_t*>(data.Scan0) + int64_t(y) * data.Stride,
-                    size_t(w) * 4);
-    image->UnlockBits(&data);
-    return true;
+    return WithPixels(path, PixelFormat32bppRGB, [&](int32_t w, int32_t h, const uint8_t* rows, int32_t stride) {
+        out->width = w;
+        out->height = h;
+        out->pixels.resize(size_t(w) * h * 4);
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(&out->pixels[size_t(y) * w * 4], rows + int64_t(y) * stride, size_t(w) * 4);
+    });
 }
 
 HBITMAP BitmapFromPixels(const PixelImage& image) {
@@ -111,18 +119,11 @@ bool MaskRunsFromFileScaled(const std::wstring& path, int32_t num, int32_t den, 
 }
 
 bool MaskRunsFromFile(const std::wstring& path, std::vector<MaskRun>* runs, int32_t* width, int32_t* height) {
-    std::unique_ptr<Gdiplus::Bitmap> image = Load(path);
-    if (!image) return false;
-    const int32_t w = static_cast<int32_t>(image->GetWidth());
-    const int32_t h = static_cast<int32_t>(image->GetHeight());
-    Gdiplus::Rect all(0, 0, w, h);
-    Gdiplus::BitmapData data{};
-    if (image->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &data) != Gdiplus::Ok) return false;
-    *runs = MaskRunsOfBgr(w, h, static_cast<const uint8_t*>(data.Scan0), data.Stride);
-    image->UnlockBits(&data);
-    *width = w;
-    *height = h;
-    return true;
+    return WithPixels(path, PixelFormat24bppRGB, [&](int32_t w, int32_t h, const uint8_t* rows, int32_t stride) {
+        *runs = MaskRunsOfBgr(w, h, rows, stride);
+        *width = w;
+        *height = h;
+    });
 }
 
 }  // namespace kdx::win
