@@ -8,39 +8,6 @@ e2e_begin accessibility
 ACC_CLIENT=${KDX_ACC_CLIENT:-$E2E_ROOT/build/win-x86_64/acc_client.exe}
 acc() { wine "$ACC_CLIENT" "$@" 2>/dev/null | tr -d '\r'; }
 
-as_text() {
-    if [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' ')" = "fffe" ]; then
-        iconv -f UTF-16 -t UTF-8 "$1"
-    else
-        cat "$1"
-    fi | tr -d '\r'
-}
-
-ini() {  # section key
-    as_text "$E2E_DIR/config.ini" | awk -v s="[$(echo "$1" | tr A-Z a-z)]" -v k="$(echo "$2" | tr A-Z a-z)" '
-        /^\[/ { insec = (tolower($0) == s); next }
-        insec { i = index($0, "="); if (i && tolower(substr($0, 1, i - 1)) == k) { print substr($0, i + 1); exit } }'
-}
-
-# The ten reports a push of this section sends.
-expected_push() {  # section
-    local ids=(1 2 3 5 4 6 9 7) b c fn level code led
-    for b in 1 2 3 4 5 6 7 8; do
-        c=$(( $(ini "$1" K$b) ))
-        if [ "$c" -eq 6 ] || [ "$c" -eq 17 ] || [ "$c" -eq 18 ] || { [ "$c" -ge 26 ] && [ "$c" -le 52 ]; }; then fn=31
-        elif [ "$c" -le 5 ]; then fn=$c
-        elif [ "$c" -ge 11 ] && [ "$c" -le 16 ]; then fn=$((c - 4))
-        elif [ "$c" -ge 21 ] && [ "$c" -le 25 ]; then fn=$((c - 8))
-        else continue; fi
-        printf '07 10 %02X %02X\n' "${ids[$((b - 1))]}" "$fn"
-    done
-    printf '07 11 %02X 00\n' "$(( $(ini "$1" WHEEL_STATUS) ))"
-    level=$(( $(ini "$1" DPI_LEVEL) ))
-    code=$(( $(ini "$1" DPI_SET$((level + 1))) ))
-    led=$(( $(ini "$1" LED_STATUS) ))
-    printf '07 09 %02X %02X\n' "$level" "$(( ((code + 8) * 16 + led) % 256 ))"
-}
-
 # Waits up to $2 seconds for the control port's reports to equal $1.
 reports_become() {
     local i
@@ -77,7 +44,7 @@ e2e_start_program || { e2e_end; exit 1; }
 # --- the tree ---------------------------------------------------------------
 TREE=$(acc list KORVIX3)
 has_child() { printf '%s\n' "$TREE" | cut -f4 | grep -qxF "$1"; }
-for name in "Profile 3" "Apply" "Minimise" "Hide to tray" "DPI level 2 slider" "Button 3: $(as_text "$E2E_DIR/skins/skin_main_en.ini" | awk -F= '/^\[FUN_STRING\]/{s=1;next} /^\[/{s=0} s && $1=="3"{print $2}' | cut -d, -f1)"; do
+for name in "Profile 3" "Apply" "Minimise" "Hide to tray" "DPI level 2 slider" "Button 3: $(e2e_as_text "$E2E_DIR/skins/skin_main_en.ini" | awk -F= '/^\[FUN_STRING\]/{s=1;next} /^\[/{s=0} s && $1=="3"{print $2}' | cut -d, -f1)"; do
     e2e_check "the tree has \"$name\"" has_child "$name"
 done
 # Roles: 0x33 slider, 0x2D radio button, 0x29 static text.
@@ -96,8 +63,8 @@ ctl clear >/dev/null
 acc do KORVIX3 "Profile 3"
 sleep 0.5
 acc do KORVIX3 "Apply"
-e2e_check "Profile 3 then Apply by default action sends profile 3's ten reports" reports_become "$(expected_push Config3)"
-e2e_check "the program records profile 3 as current" [ "$(ini Init CurConfig)" = 3 ]
+e2e_check "Profile 3 then Apply by default action sends profile 3's ten reports" reports_become "$(e2e_expected_push Config3)"
+e2e_check "the program records profile 3 as current" [ "$(e2e_ini Init CurConfig)" = 3 ]
 
 # --- the keyboard alone ---------------------------------------------------------
 acc do KORVIX3 "Profile 1"
@@ -113,7 +80,7 @@ xdotool key space
 sleep 0.5
 e2e_check "Tab reaches Apply" tab_to "Apply" 40
 xdotool key space
-e2e_check "Space on Profile 3 then on Apply sends profile 3's ten reports" reports_become "$(expected_push Config3)"
+e2e_check "Space on Profile 3 then on Apply sends profile 3's ten reports" reports_become "$(e2e_expected_push Config3)"
 
 # A slot's function from its menu: button 6, group 10 (shortcuts), its row 8.
 menu_windows() { xdotool search --onlyvisible --name '^MainMenuDlg$' 2>/dev/null | wc -l; }
@@ -126,7 +93,7 @@ menu_gone() {
     done
     return 1
 }
-e2e_check "Shift+Tab reaches button 6" tab_to "Button 6: $(as_text "$E2E_DIR/skins/skin_main_en.ini" | awk -F= '/^\[FUN_STRING\]/{s=1;next} /^\[/{s=0} s && $1=="'"$(( $(ini Config3 K6) ))"'"{print $2}' | cut -d, -f1)" 40
+e2e_check "Shift+Tab reaches button 6" tab_to "Button 6: $(e2e_as_text "$E2E_DIR/skins/skin_main_en.ini" | awk -F= '/^\[FUN_STRING\]/{s=1;next} /^\[/{s=0} s && $1=="'"$(( $(e2e_ini Config3 K6) ))"'"{print $2}' | cut -d, -f1)" 40
 xdotool key Return
 sleep 1
 e2e_check "Enter opens the function menu" [ "$(menu_windows)" -ge 1 ]
@@ -152,7 +119,7 @@ report_arrives() {
     return 1
 }
 e2e_check "the function chosen by keyboard reaches the mouse after Apply" report_arrives "07 10 06 1F"
-e2e_check "button 6 holds the calculator" [ "$(ini Config3 K6)" = 38 ]
+e2e_check "button 6 holds the calculator" [ "$(e2e_ini Config3 K6)" = 38 ]
 
 xdotool key Escape
 sleep 1

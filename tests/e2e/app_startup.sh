@@ -59,7 +59,8 @@ mv "$E2E_DIR/skins/skin_main_en.ini" "$E2E_DIR/skins/skin_main_en.ini.off"
 (cd "$E2E_DIR" && KORVIX3_SIMULATED_MOUSE=$(e2e_free_port) wine KDX_Lumo.exe >/dev/null 2>&1) &
 pid=$!
 box=$(wait_window KDX_Lumo)
-e2e_check "a missing skin file shows one message" [ -n "$box" ] && [ "$(count_windows KDX_Lumo)" -eq 1 ]
+one_message() { [ -n "$box" ] && [ "$(count_windows KDX_Lumo)" -eq 1 ]; }
+e2e_check "a missing skin file shows one message" one_message
 xdotool key --window "$box" Return
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 e2e_check "and the program ends" bash -c "! kill -0 $pid 2>/dev/null"

@@ -107,6 +107,19 @@ window_size_is() {  # w h
     [ "$g" = "$1 $2" ] || { e2e_log "  window is $g"; return 1; }
 }
 
+# Opens button 2's function menu (slot area 18); it must open and sit right
+# under the slot. Sets MENU_X, MENU_Y; false when it did not open.
+open_slot_menu() {  # tag
+    local menu ax ay aw ah
+    click_area main 18
+    for _ in $(seq 30); do menu=$(xdotool search --name '^MainMenuDlg$' 2>/dev/null | head -1); [ -n "$menu" ] && break; sleep 0.2; done
+    e2e_check "$1: the function menu opens" [ -n "$menu" ] || return 1
+    read -r MENU_X MENU_Y < <(xdotool getwindowgeometry --shell "$menu" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
+    read -r ax ay aw ah < <(area main 18)
+    origin
+    e2e_check "$1: the menu sits under the slot" [ "$MENU_X $MENU_Y" = "$((OX + ax)) $((OY + ay + ah))" ]
+}
+
 # The whole walk at one scale; $1 names it in the results.
 walk() {
     local tag=$1 mw mh
@@ -145,17 +158,9 @@ walk() {
     e2e_check "$tag: the knob moved onto the stop ($before -> $after)" awk -v a="$before" -v b="$after" 'BEGIN { exit !(b > a + 0.03) }'
 
     # The function menu of button 2 opens under its slot; row 3 chooses code 3.
-    click_area main 18
-    local menu mx my
-    for _ in $(seq 30); do menu=$(xdotool search --name '^MainMenuDlg$' 2>/dev/null | head -1); [ -n "$menu" ] && break; sleep 0.2; done
-    e2e_check "$tag: the function menu opens" [ -n "$menu" ]
-    if [ -n "$menu" ]; then
-        read -r mx my < <(xdotool getwindowgeometry --shell "$menu" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
-        read -r ax ay aw ah < <(area main 18)
-        origin
-        e2e_check "$tag: the menu sits under the slot" [ "$mx $my" = "$((OX + ax)) $((OY + ay + ah))" ]
+    if open_slot_menu "$tag"; then
         read -r rw rh < <(identify -format "%w %h" "$(picture menu_mask.jpg)")
-        e2e_click_at $((mx + rw / 2)) $((my + (rh / 10) * 5 / 2))
+        e2e_click_at $((MENU_X + rw / 2)) $((MENU_Y + (rh / 10) * 5 / 2))
     fi
     ctl clear >/dev/null
     click_area main 3
@@ -256,16 +261,7 @@ moved() {
     cp "$SHOT" "$E2E_ROOT/build/display-scale-moved.png" 2>/dev/null
     e2e_check "moved: level 2 is still off" looks_like main 29 main_normal.jpg main_down.jpg
     e2e_check "moved: level 3 still on" looks_like main 30 main_down.jpg main_normal.jpg
-    click_area main 18
-    local menu mx my ax ay aw ah
-    for _ in $(seq 30); do menu=$(xdotool search --name '^MainMenuDlg$' 2>/dev/null | head -1); [ -n "$menu" ] && break; sleep 0.2; done
-    e2e_check "moved: the function menu opens" [ -n "$menu" ]
-    if [ -n "$menu" ]; then
-        read -r mx my < <(xdotool getwindowgeometry --shell "$menu" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
-        read -r ax ay aw ah < <(area main 18)
-        origin
-        e2e_check "moved: the menu sits under the slot at 200 %" [ "$mx $my" = "$((OX + ax)) $((OY + ay + ah))" ]
-    fi
+    open_slot_menu moved
     e2e_stop_program
 }
 set_dpi 96

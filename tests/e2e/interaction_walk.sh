@@ -9,16 +9,6 @@ SHOT="$E2E_DIR/shot.png"
 
 # --- skin and ini readers -------------------------------------------------
 
-# Plain text of a skin or ini file, whatever its encoding (UTF-16 with a
-# byte-order mark, or single-byte).
-as_text() {
-    if [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' ')" = "fffe" ]; then
-        iconv -f UTF-16 -t UTF-8 "$1"
-    else
-        cat "$1"
-    fi | tr -d '\r'
-}
-
 skin_file() {
     case $1 in
         main) echo skin_main_en.ini ;; color) echo skin_color_en.ini ;; advance) echo skin_advance_en.ini ;;
@@ -27,17 +17,9 @@ skin_file() {
 
 # "x y width height" of a BUTTONPOS entry, or of an EDIT / MACRODISPLAY entry.
 area() {  # page index [section]
-    as_text "$E2E_DIR/skins/$(skin_file "$1")" | awk -v key="$2" -v section="[${3:-BUTTONPOS}]" '
+    e2e_as_text "$E2E_DIR/skins/$(skin_file "$1")" | awk -v key="$2" -v section="[${3:-BUTTONPOS}]" '
         /^\[/ { insec = ($0 == section); next }
         insec { split($0, kv, "="); if (kv[1] == key) { split(kv[2], f, ","); print f[2]+0, f[3]+0, f[4]+0, f[5]+0; exit } }'
-}
-
-# Value of a key of config.ini (the program writes it; sections and keys match
-# without regard to case).
-ini() {  # section key
-    as_text "$E2E_DIR/config.ini" | awk -v s="[$(echo "$1" | tr A-Z a-z)]" -v k="$(echo "$2" | tr A-Z a-z)" '
-        /^\[/ { insec = (tolower($0) == s); next }
-        insec { i = index($0, "="); if (i && tolower(substr($0, 1, i - 1)) == k) { print substr($0, i + 1); exit } }'
 }
 
 PROFILE_KEYS="K1 K2 K3 K4 K5 K6 K7 K8 DPI_LEVEL WHEEL_STATUS DPI_SET1 DPI_SET_EN1 DPI_SET2 DPI_SET_EN2 DPI_SET3 DPI_SET_EN3 DPI_SET4 DPI_SET_EN4 LED_STATUS"
@@ -45,35 +27,15 @@ PROFILE_KEYS="K1 K2 K3 K4 K5 K6 K7 K8 DPI_LEVEL WHEEL_STATUS DPI_SET1 DPI_SET_EN
 # The section as "key=value" words, for comparing whole profiles.
 section_values() {
     local k out=""
-    for k in $PROFILE_KEYS; do out="$out $k=$(ini "$1" "$k")"; done
+    for k in $PROFILE_KEYS; do out="$out $k=$(e2e_ini "$1" "$k")"; done
     echo "$out"
 }
 
 set_ini() {  # section key value: edits the copied config.ini before start
     local tmp="$E2E_DIR/config.tmp"
-    as_text "$E2E_DIR/config.ini" | awk -v s="[$1]" -v k="$2" -v v="$3" '
+    e2e_as_text "$E2E_DIR/config.ini" | awk -v s="[$1]" -v k="$2" -v v="$3" '
         /^\[/ { insec = ($0 == s) } insec && index($0, k "=") == 1 { $0 = k "=" v } { print }' >"$tmp"
     mv "$tmp" "$E2E_DIR/config.ini"
-}
-
-# The ten reports a push of this section sends (bytes as the simulated mouse
-# lists them). The DPI-and-light report is built from the section's codes.
-expected_push() {  # section
-    local ids=(1 2 3 5 4 6 9 7) b c fn level code led
-    for b in 1 2 3 4 5 6 7 8; do
-        c=$(( $(ini "$1" K$b) ))
-        if [ "$c" -eq 6 ] || [ "$c" -eq 17 ] || [ "$c" -eq 18 ] || { [ "$c" -ge 26 ] && [ "$c" -le 52 ]; }; then fn=31
-        elif [ "$c" -le 5 ]; then fn=$c
-        elif [ "$c" -ge 11 ] && [ "$c" -le 16 ]; then fn=$((c - 4))
-        elif [ "$c" -ge 21 ] && [ "$c" -le 25 ]; then fn=$((c - 8))
-        else continue; fi                # codes without a device function send nothing
-        printf '07 10 %02X %02X\n' "${ids[$((b - 1))]}" "$fn"
-    done
-    printf '07 11 %02X 00\n' "$(( $(ini "$1" WHEEL_STATUS) ))"
-    level=$(( $(ini "$1" DPI_LEVEL) ))
-    code=$(( $(ini "$1" DPI_SET$((level + 1))) ))
-    led=$(( $(ini "$1" LED_STATUS) ))
-    printf '07 09 %02X %02X\n' "$level" "$(( ((code + 8) * 16 + led) % 256 ))"
 }
 
 # --- pointer and pictures ---------------------------------------------------
@@ -197,8 +159,8 @@ e2e_check "profile 3 shows pressed" looks_like main 6 main_down.jpg main_normal.
 e2e_check "profile 1 no longer shows pressed" looks_like main 4 main_normal.jpg main_down.jpg
 click_area main 3
 sleep 1
-e2e_check "apply sends the ten reports of profile 3" [ "$(ctl reports)" = "$(expected_push Config3)" ]
-e2e_check "apply records profile 3 as current" [ "$(ini Init CurConfig)" = 3 ]
+e2e_check "apply sends the ten reports of profile 3" [ "$(ctl reports)" = "$(e2e_expected_push Config3)" ]
+e2e_check "apply records profile 3 as current" [ "$(e2e_ini Init CurConfig)" = 3 ]
 
 # DPI enable switches. Profile 3 has all four levels on and level 2 active.
 click_area main 29                       # the active level off: level 3 becomes active
@@ -207,7 +169,7 @@ click_area main 28                       # levels 0 and 1 off: level 3 is the la
 click_area main 30                       # switching it off leaves it on
 click_area main 0                        # save
 e2e_check "switches saved: only level 3 on, and active" \
-    [ "$(ini Config3 DPI_SET_EN1)$(ini Config3 DPI_SET_EN2)$(ini Config3 DPI_SET_EN3)$(ini Config3 DPI_SET_EN4)/$(ini Config3 DPI_LEVEL)" = "0001/3" ]
+    [ "$(e2e_ini Config3 DPI_SET_EN1)$(e2e_ini Config3 DPI_SET_EN2)$(e2e_ini Config3 DPI_SET_EN3)$(e2e_ini Config3 DPI_SET_EN4)/$(e2e_ini Config3 DPI_LEVEL)" = "0001/3" ]
 take_shot
 e2e_check "the last enabled switch shows pressed" looks_like main 30 main_down.jpg main_normal.jpg
 e2e_check "a switched-off level shows released" looks_like main 27 main_normal.jpg main_down.jpg
@@ -215,14 +177,14 @@ e2e_check "the active-level mark moved to level 3" looks_like main 68 main_down.
 click_area main 27
 click_area main 41                       # level 0 on again and active
 click_area main 0
-e2e_check "level 0 on and selected" [ "$(ini Config3 DPI_SET_EN1)/$(ini Config3 DPI_LEVEL)" = "1/0" ]
+e2e_check "level 0 on and selected" [ "$(e2e_ini Config3 DPI_SET_EN1)/$(e2e_ini Config3 DPI_LEVEL)" = "1/0" ]
 
 # A slider stop: level 0 to code 4 (2500).
 click_area main 49
 click_area main 33                       # wheel reversed
 click_area main 0
-e2e_check "slider stop saved as DPI code 4" [ "$(ini Config3 DPI_SET1)" = 4 ]
-e2e_check "wheel setting saved" [ "$(ini Config3 WHEEL_STATUS)" = 1 ]
+e2e_check "slider stop saved as DPI code 4" [ "$(e2e_ini Config3 DPI_SET1)" = 4 ]
+e2e_check "wheel setting saved" [ "$(e2e_ini Config3 WHEEL_STATUS)" = 1 ]
 take_shot
 e2e_check "the knob stands at the chosen stop" knob_at 49
 e2e_check "the reversed wheel shows pressed" looks_like main 33 main_down.jpg main_normal.jpg
@@ -236,7 +198,7 @@ ctl clear >/dev/null
 click_area main 3
 sleep 1
 pushed=$(ctl reports)
-e2e_check "apply from the lighting page pushes the saved profile" [ "$pushed" = "$(expected_push Config3)" ]
+e2e_check "apply from the lighting page pushes the saved profile" [ "$pushed" = "$(e2e_expected_push Config3)" ]
 e2e_check "the push carries level 0, code 4 and mode 3" [ "$(echo "$pushed" | tail -1)" = "07 09 00 C3" ]
 e2e_check "the push wrote Config6" [ "$(section_values Config6)" = "$(section_values Config3)" ]
 click_area main 9
@@ -252,7 +214,7 @@ window_hidden() {
     return 1
 }
 e2e_check "discard and hide hides the window" window_hidden
-e2e_check "discard keeps the active level in Config6" [ "$(ini Config6 DPI_LEVEL)" = 3 ]
+e2e_check "discard keeps the active level in Config6" [ "$(e2e_ini Config6 DPI_LEVEL)" = 3 ]
 # A second start brings the first instance's window back.
 (cd "$E2E_DIR" && KORVIX3_SIMULATED_MOUSE=$(e2e_free_port) timeout 30 wine KDX_Lumo.exe >/dev/null 2>&1)
 sleep 1
@@ -270,7 +232,7 @@ e2e_check "reset writes factory profile 1" \
 for n in 2 3 4 5; do
     e2e_check "reset writes profile $n from CfgReset$n" [ "$(section_values Config$n)" = "$(section_values CfgReset$n)" ]
 done
-e2e_check "reset pushes the current profile's factory settings" [ "$(ctl reports)" = "$(expected_push CfgReset3)" ]
+e2e_check "reset pushes the current profile's factory settings" [ "$(ctl reports)" = "$(e2e_expected_push CfgReset3)" ]
 
 # Dragging the window by an empty spot.
 origin

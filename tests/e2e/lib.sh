@@ -7,7 +7,7 @@
 #   e2e_start_program            # starts it with the simulated mouse, waits for the window
 #   ctl reports                  # one control-port command; prints the reply without "."
 #   e2e_click_area main 3        # clicks BUTTONPOS 3 of skin_main_en.ini (centre)
-#   e2e_check "what" test-expr   # counts a pass or a failure
+#   e2e_check "what" test-expr   # counts a pass or a failure (and returns false on one)
 #   e2e_stop_program
 #   e2e_end                      # prints "N passed, M failed"; exit status 1 on failures
 #
@@ -145,6 +145,44 @@ e2e_click_area() {
     e2e_click_at $((ox + ax + aw / 2)) $((oy + ay + ah / 2))
 }
 
+# Plain text of a skin or ini file, whatever its encoding (UTF-16 with a
+# byte-order mark, or single-byte).
+e2e_as_text() {
+    if [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' ')" = "fffe" ]; then
+        iconv -f UTF-16 -t UTF-8 "$1"
+    else
+        cat "$1"
+    fi | tr -d '\r'
+}
+
+# Value of a key of the copy's config.ini (the program writes it; sections
+# and keys match without regard to case).
+e2e_ini() {  # section key
+    e2e_as_text "$E2E_DIR/config.ini" | awk -v s="[$(echo "$1" | tr A-Z a-z)]" -v k="$(echo "$2" | tr A-Z a-z)" '
+        /^\[/ { insec = (tolower($0) == s); next }
+        insec { i = index($0, "="); if (i && tolower(substr($0, 1, i - 1)) == k) { print substr($0, i + 1); exit } }'
+}
+
+# The ten reports a push of this section of config.ini sends (bytes as the
+# simulated mouse lists them), worked out here from the section's codes.
+e2e_expected_push() {  # section
+    local ids=(1 2 3 5 4 6 9 7) b c fn level code led
+    for b in 1 2 3 4 5 6 7 8; do
+        c=$(( $(e2e_ini "$1" K$b) ))
+        if [ "$c" -eq 6 ] || [ "$c" -eq 17 ] || [ "$c" -eq 18 ] || { [ "$c" -ge 26 ] && [ "$c" -le 52 ]; }; then fn=31
+        elif [ "$c" -le 5 ]; then fn=$c
+        elif [ "$c" -ge 11 ] && [ "$c" -le 16 ]; then fn=$((c - 4))
+        elif [ "$c" -ge 21 ] && [ "$c" -le 25 ]; then fn=$((c - 8))
+        else continue; fi                # codes without a device function send nothing
+        printf '07 10 %02X %02X\n' "${ids[$((b - 1))]}" "$fn"
+    done
+    printf '07 11 %02X 00\n' "$(( $(e2e_ini "$1" WHEEL_STATUS) ))"
+    level=$(( $(e2e_ini "$1" DPI_LEVEL) ))
+    code=$(( $(e2e_ini "$1" DPI_SET$((level + 1))) ))
+    led=$(( $(e2e_ini "$1" LED_STATUS) ))
+    printf '07 09 %02X %02X\n' "$level" "$(( ((code + 8) * 16 + led) % 256 ))"
+}
+
 # Screen coordinates.
 e2e_click_at() {
     xdotool mousemove "$1" "$2"
@@ -171,6 +209,7 @@ e2e_check() {
     else
         E2E_FAILED=$((E2E_FAILED + 1))
         e2e_log "FAIL $what"
+        return 1
     fi
 }
 

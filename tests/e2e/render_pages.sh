@@ -187,7 +187,16 @@ e2e_log "preview: ${first:-?} then ${second:-?}"
 e2e_check "the preview shows one of its five pictures" [ -n "$first" ]
 e2e_check "and again a phase later" [ -n "$second" ]
 if [ "$LED" -le 1 ]; then
-    e2e_check "the preview animates" [ "$first" != "$second" ]
+    # Colour and dark phases alternate, so two pictures two phases apart
+    # agree: the preview animates when, over a few more phases seen every
+    # half second, it shows at least two pictures.
+    seen="$first $second"
+    for _ in 1 2 3 4 5; do
+        sleep 0.3
+        e2e_screenshot "$E2E_DIR/preview3.png"
+        seen="$seen $(SHOT="$E2E_DIR/preview3.png" preview_of)"
+    done
+    e2e_check "the preview animates ($seen)" [ "$(printf '%s\n' $seen | sort -u | wc -l)" -ge 2 ]
 fi
 
 # --- advanced page -----------------------------------------------------------
