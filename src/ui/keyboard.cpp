@@ -75,8 +75,9 @@ KeyResult SliderStep(Program& program, int level, int direction) {
     return click;
 }
 
-// Up / Down in a group of choices: focus and choose the neighbour.
-KeyResult ChooseInGroup(Program& program, AreaRef to) {
+// A click on the area, and the focus on it (Up / Down in a group of choices,
+// Ctrl+Tab onto a page's tab).
+KeyResult ClickAndFocus(Program& program, AreaRef to) {
     KeyResult result = Click(program, to);
     KeyResult moved;
     MoveFocus(program, to, moved);
@@ -144,12 +145,7 @@ KeyResult DecideKey(Program& program, const KeyInput& key) {
         if (!key.ctrl) return Tab(program, key.shift);
         const int target = Wrap(program.page.page + (key.shift ? -1 : 1), PAGE_COUNT);
         const AreaRef tab{AreaTable::Main, AREA_TAB_FIRST + target};
-        KeyResult result = Click(program, tab);
-        KeyResult moved;
-        MoveFocus(program, tab, moved);
-        result.focusMoved = moved.focusMoved;
-        result.actions.insert(result.actions.end(), moved.actions.begin(), moved.actions.end());
-        return result;
+        return ClickAndFocus(program, tab);
     }
     if (key.key == Key::Digit && key.alt && !key.ctrl) {
         if (key.digit < 1 || key.digit > PROFILE_COUNT) return KeyResult{};
@@ -183,9 +179,9 @@ KeyResult DecideKey(Program& program, const KeyInput& key) {
             if (key.release || key.alt) return KeyResult{};
             const int step = key.key == Key::Down ? 1 : -1;
             if (focus.table == AreaTable::Main && (focus.index == AREA_WHEEL_0 || focus.index == AREA_WHEEL_1))
-                return ChooseInGroup(program, {AreaTable::Main, AREA_WHEEL_0 + Wrap(focus.index - AREA_WHEEL_0 + step, 2)});
+                return ClickAndFocus(program, {AreaTable::Main, AREA_WHEEL_0 + Wrap(focus.index - AREA_WHEEL_0 + step, 2)});
             if (focus.table == AreaTable::Color && focus.index >= 0 && focus.index < LIGHTING_MODES)
-                return ChooseInGroup(program, {AreaTable::Color, Wrap(focus.index + step, LIGHTING_MODES)});
+                return ClickAndFocus(program, {AreaTable::Color, Wrap(focus.index + step, LIGHTING_MODES)});
             return KeyResult{};
         }
         case Key::Left:

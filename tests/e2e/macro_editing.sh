@@ -6,22 +6,14 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin macro_editing
 
-as_text() {
-    if [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' ')" = "fffe" ]; then
-        iconv -f UTF-16 -t UTF-8 "$1"
-    else
-        cat "$1"
-    fi | tr -d '\r'
-}
-
 area() {  # index [section]: "x y width height" of skin_advance_en.ini
-    as_text "$E2E_DIR/skins/skin_advance_en.ini" | awk -v key="$1" -v section="[${2:-BUTTONPOS}]" '
+    e2e_as_text "$E2E_DIR/skins/skin_advance_en.ini" | awk -v key="$1" -v section="[${2:-BUTTONPOS}]" '
         /^\[/ { insec = ($0 == section); next }
         insec { split($0, kv, "="); if (kv[1] == key) { split(kv[2], f, ","); print f[2]+0, f[3]+0, f[4]+0, f[5]+0; exit } }'
 }
 
 macro_value() {  # key of section Macros
-    as_text "$E2E_DIR/Macro.dat" | awk -v k="$1" '
+    e2e_as_text "$E2E_DIR/Macro.dat" | awk -v k="$1" '
         /^\[/ { insec = (tolower($0) == "[macros]"); next }
         insec { i = index($0, "="); if (i && tolower(substr($0, 1, i - 1)) == tolower(k)) { print substr($0, i + 1); exit } }'
 }
