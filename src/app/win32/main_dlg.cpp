@@ -92,6 +92,7 @@ CKDX_LumoDlg::CKDX_LumoDlg(Program& program, Win32UiPort& ui)
 CKDX_LumoDlg::~CKDX_LumoDlg() {
     if (m_icon != nullptr) ::DestroyIcon(m_icon);
     if (m_smallIcon != nullptr) ::DestroyIcon(m_smallIcon);
+    if (m_trayIcon != nullptr) ::DestroyIcon(m_trayIcon);
     if (m_controlFont != nullptr) ::DeleteObject(m_controlFont);
     if (m_controlBrush != nullptr) ::DeleteObject(m_controlBrush);
 }
@@ -107,6 +108,12 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     // monitor the window opens on.
     m_program.skin.dpi = static_cast<int32_t>(WindowDpi(m_hWnd));
     LoadIcons();
+    // The notification area draws its icons at the system's small-icon size,
+    // whatever monitor the window is on.
+    const int traySize = ::GetSystemMetrics(SM_CXSMICON);
+    m_trayIcon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_KDX_LUMO),
+                                                 IMAGE_ICON, traySize, traySize, 0));
+    if (m_trayIcon == nullptr) m_trayIcon = LoadProgramIcon(IDI_KDX_LUMO, false, 96);
     // Before start-up starts the listener, whose notifications it takes.
     m_appProfiles = std::make_unique<AppProfilesWin32>(m_program);
     m_appProfiles->Attach(m_hWnd);
@@ -128,15 +135,8 @@ void CKDX_LumoDlg::LoadIcons() {
     m_icon = big;
     m_smallIcon = small;
     if (oldBig != nullptr) {
-        // Already shown: the window and, while hidden to it, the tray take the new ones.
+        // Already shown: the window takes the new ones.
         SetBigIcon();
-        NOTIFYICONDATAW nid{};
-        nid.cbSize = sizeof nid;
-        nid.hWnd = m_hWnd;
-        nid.uID = TRAY_ICON_ID;
-        nid.uFlags = NIF_ICON;
-        nid.hIcon = m_smallIcon;
-        ::Shell_NotifyIconW(NIM_MODIFY, &nid);
         ::DestroyIcon(oldBig);
     }
     if (oldSmall != nullptr) ::DestroyIcon(oldSmall);
@@ -279,12 +279,12 @@ NOTIFYICONDATAW TrayRecord(HWND hwnd, HICON icon, const wchar_t* tip) {
 }  // namespace
 
 void CKDX_LumoDlg::AddTrayIcon() {
-    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_smallIcon, PRODUCT_NAME.c_str());
+    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_trayIcon, PRODUCT_NAME.c_str());
     ::Shell_NotifyIconW(NIM_ADD, &nid);
 }
 
 void CKDX_LumoDlg::RemoveTrayIcon() {
-    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_smallIcon, L"KDX_Lumo");
+    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_trayIcon, L"KDX_Lumo");
     ::Shell_NotifyIconW(NIM_DELETE, &nid);
 }
 

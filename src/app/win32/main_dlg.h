@@ -97,13 +97,14 @@ private:
     // The advanced page's controls draw in it: "宋体" at 10 points at the
     // skin tables' DPI, made on first use.
     HFONT ControlFont();
-    // The window, tray and drag icons at the sizes of the skin tables' DPI.
+    // The window and drag icons at the sizes of the skin tables' DPI.
     void LoadIcons();
 
     Program& m_program;
     Win32UiPort& m_ui;
     HICON m_icon = nullptr;
     HICON m_smallIcon = nullptr;
+    HICON m_trayIcon = nullptr;  // at the system's small-icon size
     HFONT m_controlFont = nullptr;
     HBRUSH m_controlBrush = nullptr;
     std::unique_ptr<MainRenderer> m_renderer;
