@@ -9,21 +9,6 @@
 
 using namespace kdx;
 
-namespace {
-
-class Lines : public EventListView {
-public:
-    void AppendLine(const std::wstring& text) override { lines.push_back(text); }
-    int LineCount() override { return static_cast<int>(lines.size()); }
-    void Clear() override { lines.clear(); }
-    void SelectLine(int) override {}
-    void SetRepeatCountText(const std::wstring&) override {}
-    void EnableRepeatCount(bool) override {}
-    std::vector<std::wstring> lines;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto w = fuzz::MakeWorld();
     Program& program = w->program;
@@ -35,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const MacroTable& table = program.macros;
     fuzz::Check(table.macroCount >= 0 && table.macroCount <= MAX_MACROS, "macro count within the table");
     for (int i = 0; i < table.macroCount; ++i) {
-        Lines list;
+        EventLineCollector list;
         ShowMacroEvents(program, list, i);
         const int events = table.macros[i].eventCount;
         fuzz::Check(list.LineCount() == (events == 0 ? 0 : 2 * events - 1), "one key line per event, pauses between");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kdx {
 
@@ -19,6 +20,19 @@ public:
     // The repeat-count box beside the list.
     virtual void SetRepeatCountText(const std::wstring& text) = 0;
     virtual void EnableRepeatCount(bool enabled) = 0;
+};
+
+// The lines alone, for readers of macros without a window (the command-line
+// tool, the fuzzing harness).
+class EventLineCollector final : public EventListView {
+public:
+    void AppendLine(const std::wstring& text) override { lines.push_back(text); }
+    int LineCount() override { return static_cast<int>(lines.size()); }
+    void Clear() override { lines.clear(); }
+    void SelectLine(int) override {}
+    void SetRepeatCountText(const std::wstring&) override {}
+    void EnableRepeatCount(bool) override {}
+    std::vector<std::wstring> lines;
 };
 
 // Appends the lines of one event (the delay line after the previous event,

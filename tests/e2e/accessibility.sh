@@ -83,22 +83,12 @@ xdotool key space
 e2e_check "Space on Profile 3 then on Apply sends profile 3's ten reports" reports_become "$(e2e_expected_push Config3)"
 
 # A slot's function from its menu: button 6, group 10 (shortcuts), its row 8.
-menu_windows() { xdotool search --onlyvisible --name '^MainMenuDlg$' 2>/dev/null | wc -l; }
-# Under Xvfb, with no window manager, Wine can take seconds to take a popup down.
-menu_gone() {
-    local i
-    for i in $(seq 150); do
-        [ "$(menu_windows)" -eq 0 ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
 e2e_check "Shift+Tab reaches button 6" tab_to "Button 6: $(e2e_as_text "$E2E_DIR/skins/skin_main_en.ini" | awk -F= '/^\[FUN_STRING\]/{s=1;next} /^\[/{s=0} s && $1=="'"$(( $(e2e_ini Config3 K6) ))"'"{print $2}' | cut -d, -f1)" 40
 xdotool key Return
 sleep 1
-e2e_check "Enter opens the function menu" [ "$(menu_windows)" -ge 1 ]
+e2e_check "Enter opens the function menu" [ "$(e2e_menu_windows)" -ge 1 ]
 xdotool key Escape
-e2e_check "Escape closes it" menu_gone
+e2e_check "Escape closes it" e2e_menu_gone
 xdotool key alt+Down
 sleep 1
 for _ in $(seq 10); do xdotool key Down; sleep 0.15; done

@@ -16,8 +16,6 @@ size_of() { identify -format '%w %h' "$E2E_DIR/skins/$1"; }
 read -r _ MENU_H < <(size_of "menu_mask.jpg")
 ROW=$((MENU_H / 10))
 
-menu_windows() { xdotool search --onlyvisible --name '^MainMenuDlg$' 2>/dev/null | wc -l; }
-
 # Seconds (to the tenth) from the last click until the condition holds; 99
 # when it does not within 15 s.
 seconds_until() {
@@ -33,7 +31,7 @@ seconds_until() {
     echo 99
 }
 pushed() { [ "$(ctl reports | wc -l)" -ge 10 ]; }
-menu_closed() { [ "$(menu_windows)" -eq 0 ]; }
+menu_closed() { [ "$(e2e_menu_windows)" -eq 0 ]; }
 within() { awk -v t="$1" -v max="$AT_ONCE_S" 'BEGIN { exit !(t <= max) }'; }
 
 # Clicks once, as xdotool does, without moving first: the pointer is
@@ -58,7 +56,7 @@ read -r ox oy < <(e2e_window_origin)
 read -r ax ay aw ah < <(e2e_area main 22)
 gx=$((ox + ax + 10)) gy=$((oy + ay + ah + ROW * 9 + ROW / 2))
 xdotool mousemove "$gx" "$gy"; sleep 0.3; xdotool mousemove $((gx + 1)) "$gy"; sleep 0.8
-e2e_check "a function menu is open" [ "$(menu_windows)" -ge 1 ]
+e2e_check "a function menu is open" [ "$(e2e_menu_windows)" -ge 1 ]
 press_apply_once
 t=$(seconds_until pushed)
 e2e_log "menu open: pushed after ${t}s"

@@ -42,19 +42,6 @@ choose_in_group() {  # group, rows of the second level above the first's top, se
     sleep 0.6
 }
 
-menu_windows() { xdotool search --onlyvisible --name '^MainMenuDlg$' 2>/dev/null | wc -l; }
-
-# Waits up to 30 s for the menu to be gone. Under Xvfb, with no window
-# manager, Wine can take seconds to take a popup down.
-menu_gone() {
-    local i
-    for i in $(seq 150); do
-        [ "$(menu_windows)" -eq 0 ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
-
 # Applies and waits up to 30 s for the report of button 6.
 apply_and_find() {  # expected report line
     local i
@@ -68,23 +55,23 @@ apply_and_find() {  # expected report line
 }
 
 choose_in_group 10 0 8   # the shortcut group, row 8: calculator (38)
-e2e_check "the menu closes after a choice" menu_gone
+e2e_check "the menu closes after a choice" e2e_menu_gone
 e2e_check "apply sends button 6 as a host-side function (07 10 06 1F)" apply_and_find "07 10 06 1F"
 
 choose_in_group 7 1 1    # the mouse group, row 1: code 11
-e2e_check "the menu closes after the second choice" menu_gone
+e2e_check "the menu closes after the second choice" e2e_menu_gone
 e2e_check "a mouse-side code reaches the mouse as its device function (07 10 06 07)" apply_and_find "07 10 06 07"
 
 # Button 1 holds the only left click: its menu asks first. Cancel leaves no
 # menu; the window still takes presses afterwards.
 e2e_click_area main 17
 sleep 1
-e2e_check "a warning opens instead of the menu" [ "$(menu_windows)" -eq 0 ]
+e2e_check "a warning opens instead of the menu" [ "$(e2e_menu_windows)" -eq 0 ]
 read -r WX WY < <(menu_origin 17)
 read -r cx cy cw ch < <(e2e_area warning 1)
 e2e_click_at $((WX + cx + cw / 2)) $((WY + cy + ch / 2))
 sleep 1
-e2e_check "cancelling the warning opens no menu" [ "$(menu_windows)" -eq 0 ]
+e2e_check "cancelling the warning opens no menu" [ "$(e2e_menu_windows)" -eq 0 ]
 e2e_check "after the cancelled warning button 1 is still a left click" apply_and_find "07 10 01 01"
 
 e2e_end

@@ -183,6 +183,20 @@ e2e_expected_push() {  # section
     printf '07 09 %02X %02X\n' "$level" "$(( ((code + 8) * 16 + led) % 256 ))"
 }
 
+# How many function-menu windows are shown.
+e2e_menu_windows() { xdotool search --onlyvisible --name '^MainMenuDlg$' 2>/dev/null | wc -l; }
+
+# Waits up to 30 s for the function menus to be gone. Under Xvfb, with no
+# window manager, Wine can take seconds to take a popup down.
+e2e_menu_gone() {
+    local i
+    for i in $(seq 150); do
+        [ "$(e2e_menu_windows)" -eq 0 ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 # Screen coordinates.
 e2e_click_at() {
     xdotool mousemove "$1" "$2"

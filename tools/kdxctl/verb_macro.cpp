@@ -18,16 +18,6 @@ public:
     std::optional<std::wstring> AskSaveFile(const FileDialogRequest&) override { return std::nullopt; }
 };
 
-class LineCollector : public EventListView {
-public:
-    void AppendLine(const std::wstring& text) override { lines.push_back(text); }
-    int LineCount() override { return static_cast<int>(lines.size()); }
-    void Clear() override { lines.clear(); }
-    void SelectLine(int) override {}
-    void SetRepeatCountText(const std::wstring&) override {}
-    void EnableRepeatCount(bool) override {}
-    std::vector<std::wstring> lines;
-};
 
 struct Session {
     SilentUi ui;
@@ -63,7 +53,7 @@ int Show(const std::string& file, Io io) {
         PrintLine(io, std::to_wstring(i) + L"\t" + r.Name() + L"\trepeatMode=" + std::to_wstring(r.repeatMode) +
                           L"\trepeatCount=" + std::to_wstring(r.repeatCount) +
                           L"\tevents=" + std::to_wstring(r.eventCount));
-        LineCollector list;
+        EventLineCollector list;
         ShowMacroEvents(session.program, list, i);
         for (const std::wstring& line : list.lines) PrintLine(io, line);
     }

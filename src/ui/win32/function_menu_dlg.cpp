@@ -80,7 +80,10 @@ void ShapeToRect(HWND hwnd, int32_t width, int32_t height) {
 
 LRESULT CSkinnedPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     ++m_depth;
-    const LRESULT result = fw::CDialog::WindowProc(message, wParam, lParam);
+    LRESULT result = 0;
+    if (message == WM_GETOBJECT) result = m_anchor.OnGetObject(m_hWnd, m_access, wParam, lParam);
+    if (message == WM_DESTROY) m_anchor.Disconnect();
+    if (result == 0) result = fw::CDialog::WindowProc(message, wParam, lParam);
     --m_depth;
     return result;
 }
@@ -275,8 +278,6 @@ bool FunctionMenuKey(Program& program, const KeyInput& key) {
 
 KDX_BEGIN_MESSAGE_MAP(CMenuDlg, CSkinnedPopup)
     KDX_ON_MESSAGE(WM_MOUSEACTIVATE, OnMouseActivate)
-    KDX_ON_MESSAGE(WM_GETOBJECT, OnGetObject)
-    KDX_ON_MESSAGE(WM_DESTROY, OnDestroy)
     KDX_ON_MESSAGE(WM_ACCESSIBLE_ACTION, OnAccessibleAction)
     KDX_ON_WM_PAINT()
     KDX_ON_WM_ERASEBKGND()
@@ -398,8 +399,6 @@ void CMenuDlg::OnLButtonUp(UINT, POINT) {
 
 KDX_BEGIN_MESSAGE_MAP(CSubMenuDlg, CSkinnedPopup)
     KDX_ON_MESSAGE(WM_MOUSEACTIVATE, OnMouseActivate)
-    KDX_ON_MESSAGE(WM_GETOBJECT, OnGetObject)
-    KDX_ON_MESSAGE(WM_DESTROY, OnDestroy)
     KDX_ON_MESSAGE(WM_ACCESSIBLE_ACTION, OnAccessibleAction)
     KDX_ON_WM_PAINT()
     KDX_ON_WM_ERASEBKGND()

@@ -43,7 +43,9 @@ HWND SubMenuWindow();
 // What the skinned popups (both menu levels and the warning) share.
 
 // Counts the messages being handled, so that an object whose window goes
-// away inside one of its own handlers is freed only after they return.
+// away inside one of its own handlers is freed only after they return; and
+// answers screen readers from m_access (WM_GETOBJECT), cutting them off when
+// the window goes.
 class CSkinnedPopup : public fw::CDialog {
 public:
     using fw::CDialog::CDialog;
@@ -54,8 +56,12 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // What the popup shows assistive technology; each popup fills it in.
+    FunctionSource m_access;
+
 private:
     int m_depth = 0;
+    AccessibleAnchor m_anchor;
 };
 
 // Double-buffered: the normal image as canvas (width x height, black where it
@@ -96,11 +102,6 @@ public:
     void OnLButtonDown(UINT flags, POINT point);
     void OnLButtonUp(UINT flags, POINT point);
     void OnClose() { OnCancel(); }
-    LRESULT OnGetObject(WPARAM wParam, LPARAM lParam) {
-        const LRESULT answer = m_anchor.OnGetObject(m_hWnd, m_access, wParam, lParam);
-        return answer != 0 ? answer : Default();
-    }
-    LRESULT OnDestroy(WPARAM, LPARAM) { m_anchor.Disconnect(); return Default(); }
     LRESULT OnAccessibleAction(WPARAM row, LPARAM);
     // The selected row changed by keyboard: repaint now and announce it.
     void SelectionMoved();
@@ -110,8 +111,6 @@ private:
     void RebuildSubMenu();
 
     Program& m_program;
-    FunctionSource m_access;
-    AccessibleAnchor m_anchor;
     KDX_DECLARE_MESSAGE_MAP()
 };
 
@@ -131,11 +130,6 @@ public:
     void OnMouseMove(UINT flags, POINT point);
     void OnLButtonDown(UINT flags, POINT point);
     void OnLButtonUp(UINT flags, POINT point);
-    LRESULT OnGetObject(WPARAM wParam, LPARAM lParam) {
-        const LRESULT answer = m_anchor.OnGetObject(m_hWnd, m_access, wParam, lParam);
-        return answer != 0 ? answer : Default();
-    }
-    LRESULT OnDestroy(WPARAM, LPARAM) { m_anchor.Disconnect(); return Default(); }
     LRESULT OnAccessibleAction(WPARAM row, LPARAM);
     void SelectionMoved();
 
@@ -144,8 +138,6 @@ private:
 
     Program& m_program;
     int32_t m_group = 0;  // the first level's row when this level opened
-    FunctionSource m_access;
-    AccessibleAnchor m_anchor;
     KDX_DECLARE_MESSAGE_MAP()
 };
 

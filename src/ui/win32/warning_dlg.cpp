@@ -16,7 +16,6 @@ WarningDlg* g_openWarning = nullptr;
 }  // namespace
 
 KDX_BEGIN_MESSAGE_MAP(WarningDlg, CSkinnedPopup)
-    KDX_ON_MESSAGE(WM_GETOBJECT, OnGetObject)
     KDX_ON_MESSAGE(WM_DESTROY, OnDestroy)
     KDX_ON_MESSAGE(WM_ACCESSIBLE_ACTION, OnAccessibleAction)
     KDX_ON_WM_PAINT()
@@ -65,7 +64,6 @@ BOOL WarningDlg::OnInitDialog() {
 
 LRESULT WarningDlg::OnDestroy(WPARAM, LPARAM) {
     if (g_openWarning == this) g_openWarning = nullptr;
-    m_anchor.Disconnect();
     return Default();
 }
 

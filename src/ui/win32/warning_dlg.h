@@ -37,18 +37,12 @@ public:
     // Tab and the arrows move between OK and Cancel, Enter and Space press
     // the one selected, Escape cancels.
     BOOL PreTranslateMessage(MSG* msg) override;
-    LRESULT OnGetObject(WPARAM wParam, LPARAM lParam) {
-        const LRESULT answer = m_anchor.OnGetObject(m_hWnd, m_access, wParam, lParam);
-        return answer != 0 ? answer : Default();
-    }
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnAccessibleAction(WPARAM result, LPARAM);
 
 private:
     Program& m_program;
     WarningState m_state;
-    FunctionSource m_access;
-    AccessibleAnchor m_anchor;
     KDX_DECLARE_MESSAGE_MAP()
 };
 

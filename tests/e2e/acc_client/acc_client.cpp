@@ -17,29 +17,21 @@
 
 namespace {
 
-std::wstring Name(IAccessible* acc, LONG id) {
+// A text property of child `id` (get_accName, get_accValue, ...), "" when it has none.
+std::wstring Text(IAccessible* acc, LONG id, HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
     VARIANT child;
     VariantInit(&child);
     child.vt = VT_I4;
     child.lVal = id;
-    BSTR name = nullptr;
-    std::wstring text;
-    if (acc->get_accName(child, &name) == S_OK && name != nullptr) text = name;
-    if (name != nullptr) SysFreeString(name);
-    return text;
+    BSTR text = nullptr;
+    std::wstring out;
+    if ((acc->*get)(child, &text) == S_OK && text != nullptr) out = text;
+    if (text != nullptr) SysFreeString(text);
+    return out;
 }
 
-std::wstring Value(IAccessible* acc, LONG id) {
-    VARIANT child;
-    VariantInit(&child);
-    child.vt = VT_I4;
-    child.lVal = id;
-    BSTR value = nullptr;
-    std::wstring text;
-    if (acc->get_accValue(child, &value) == S_OK && value != nullptr) text = value;
-    if (value != nullptr) SysFreeString(value);
-    return text;
-}
+std::wstring Name(IAccessible* acc, LONG id) { return Text(acc, id, &IAccessible::get_accName); }
+std::wstring Value(IAccessible* acc, LONG id) { return Text(acc, id, &IAccessible::get_accValue); }
 
 LONG Number(IAccessible* acc, LONG id, bool role) {
     VARIANT child, out;
