@@ -3,6 +3,7 @@
 #include "base/program.h"
 #include "config/config_store.h"
 #include "device/discovery.h"
+#include "device/host_actions.h"
 #include "device/listener.h"
 #include "device/push.h"
 #include "macro/macro_store.h"
@@ -56,6 +57,9 @@ bool RunStartup(Program& p, MainWindowSteps& window) {
 }
 
 void RunCloseSequence(Program& p, MainWindowSteps& window) {
+    // What a shortcut or macro under way holds is let go, and nothing is
+    // pressed after this.
+    InterruptHostActions(p, InterruptReason::Exiting);
     // No Alt press left behind by a macro that was cut off may stay down.
     for (int i = 0; i < ALT_RELEASES_AT_CLOSE; ++i) p.ports.input->Key(VK_ALT, 0, InputPort::KEY_UP);
     window.RemoveTrayIcon();

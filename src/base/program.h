@@ -12,6 +12,7 @@
 #include "device/device_link.h"
 #include "macro/editing_state.h"
 #include "macro/macro_model.h"
+#include "platform/held_input.h"
 #include "platform/ports.h"
 #include "ui/page_state.h"
 #include "ui/skin/skin_tables.h"
@@ -77,6 +78,10 @@ struct Program {
     FunctionMenuState menu;
     KeyboardFocus keyboard;
     EditingState editing;
+
+    // The keys and buttons of the listener's shortcuts (copy, paste, close
+    // window, mute), so that an interruption can let go of them.
+    HeldInput shortcutInput{&ports.input};
 
     // A save failure has been told and no save has succeeded since.
     std::atomic<bool> saveFailureTold{false};

@@ -48,7 +48,7 @@ uint8_t ScanCodeOf(InputPort& input, uint8_t vk) {
 uint8_t MappedScan(InputPort& input, uint8_t vk) { return static_cast<uint8_t>(input.MapVirtualKey(vk)); }
 
 void KeyCombination(Program& program, uint8_t modifier, uint8_t key, uint32_t holdMs) {
-    InputPort& input = *program.ports.input;
+    InputPort& input = program.shortcutInput;
     const uint8_t scan = MappedScan(input, key);
     input.Key(modifier, 0, 0);
     input.Key(key, scan, 0);
@@ -161,7 +161,7 @@ void PerformButtonFunction(Program& program, int button) {
         PlayMacro(program, code - FN_MACRO_BASE);
         return;
     }
-    InputPort& input = *program.ports.input;
+    InputPort& input = program.shortcutInput;
     switch (code) {
     case FN_MUTE:
         // Released as well: a key that is only pressed stays down as far as
