@@ -5,7 +5,7 @@ set(KDX_DATA_DIR "" CACHE PATH "Generated program data (skins, icon) from the na
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-set(KDX_WIN_LIBS gdiplus gdi32 user32 comctl32 comdlg32 shell32 shlwapi setupapi hid ws2_32 winmm oleacc oleaut32 ole32 uuid)
+set(KDX_WIN_LIBS gdiplus gdi32 user32 comctl32 comdlg32 shell32 shlwapi setupapi hid ws2_32 winmm oleacc oleaut32 ole32 uuid advapi32)
 
 file(GLOB_RECURSE KDX_WIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/win32/*.cpp ${CMAKE_SOURCE_DIR}/src/*/*/win32/*.cpp)
 list(FILTER KDX_WIN_SOURCES EXCLUDE REGEX "/app/win32/winmain\\.cpp$")
@@ -60,6 +60,9 @@ endif()
 # A plain application window the end-to-end tests start under several names.
 add_executable(front_window WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/programs/front_window.cpp)
 target_link_options(front_window PRIVATE -municode)
+# Notes the keys and mouse buttons a macro sends (macro playback tests).
+add_executable(key_logger WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/programs/key_logger.cpp)
+target_link_options(key_logger PRIVATE -municode)
 # Reads and nudges the program's window from outside (display scale tests).
 add_executable(window_probe ${CMAKE_SOURCE_DIR}/tests/e2e/programs/window_probe.cpp)
 target_link_options(window_probe PRIVATE -municode)

@@ -24,7 +24,7 @@ rank() {
 }
 
 # The record headers base/program.h gathers.
-LEAVES=" config/config_model.h macro/macro_model.h macro/editing_state.h device/device_link.h ui/page_state.h ui/skin/skin_tables.h "
+LEAVES=" config/config_model.h macro/macro_model.h macro/editing_state.h device/device_link.h device/host_action_state.h ui/page_state.h ui/skin/skin_tables.h "
 
 upward=0
 windows=0

@@ -19,6 +19,7 @@
 #include "bench_support.h"
 #include "device/discovery.h"
 #include "device/listener.h"
+#include "device/macro_player.h"
 #include "device/push.h"
 #include "device/simulated_mouse.h"
 
@@ -111,6 +112,12 @@ public:
         while (std::chrono::steady_clock::now() < deadline) {
         }
     }
+    // Playback's pauses, which a stop may end: the same wait.
+    bool SleepPreciseUnless(uint32_t ms, WaitSignal& stop) override {
+        if (stop.Raised()) return false;
+        SleepPrecise(ms);
+        return !stop.Raised();
+    }
 };
 
 // Input that notes when each event was sent.
@@ -124,8 +131,8 @@ public:
 };
 
 void BM_MacroPauseError(benchmark::State& state) {
-    constexpr int EVENTS = 200;
     const uint16_t pauseMs = static_cast<uint16_t>(state.range(0));
+    const int EVENTS = pauseMs >= 100 ? 20 : pauseMs >= 16 ? 60 : 200;
     std::vector<double> errors;
     for (auto _ : state) {
         auto program = std::make_unique<Program>();
@@ -148,7 +155,81 @@ void BM_MacroPauseError(benchmark::State& state) {
     state.counters["median_error_ms"] = errors.empty() ? 0 : std::abs(errors[errors.size() / 2]);
     state.counters["worst_error_ms"] = errors.empty() ? 0 : std::abs(errors.back());
 }
-BENCHMARK(BM_MacroPauseError)->Arg(1)->Arg(5)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MacroPauseError)->Arg(1)->Arg(5)->Arg(16)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Threads as the system starts them (joined at the end).
+class RealThreads : public ThreadPort {
+public:
+    ~RealThreads() override {
+        for (std::thread& t : threads_) t.join();
+    }
+    bool Start(std::function<void()> body, ThreadPriority) override {
+        threads_.emplace_back(std::move(body));
+        return true;
+    }
+
+private:
+    std::vector<std::thread> threads_;
+};
+
+// Input that notes the time of the last release.
+class ReleaseStampingInput : public fakes::FakeInput {
+public:
+    void Key(uint8_t vk, uint8_t scan, uint32_t flags) override {
+        fakes::FakeInput::Key(vk, scan, flags);
+        if (flags & KEY_UP) {
+            std::lock_guard<std::mutex> guard(mutex_);
+            last_ = std::chrono::steady_clock::now();
+        }
+    }
+    std::chrono::steady_clock::time_point LastRelease() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return last_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::chrono::steady_clock::time_point last_;
+};
+
+// A macro on its playback thread holding three keys in a 1 s pause, its
+// button pressed again 100 ms into the pause: from that press to the last
+// release (the portable clock's wait on a condition variable).
+void BM_MacroStopLatency(benchmark::State& state) {
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        // Pauses on the steady clock, through the portable stop signal.
+        struct WaitingClock : fakes::FakeClock {
+            bool SleepPreciseUnless(uint32_t ms, WaitSignal& stop) override {
+                return ClockPort::SleepPreciseUnless(ms, stop);
+            }
+        } waiting;
+        ReleaseStampingInput input;
+        RealThreads threads;
+        auto program = std::make_unique<Program>();
+        program->ports.clock = &waiting;
+        program->ports.input = &input;
+        program->ports.threads = &threads;
+        MacroRecord& r = program->macros.macros[0];
+        r.eventCount = 4;
+        r.events[0] = {'A', ACTION_DOWN, 0};
+        r.events[1] = {'B', ACTION_DOWN, 0};
+        r.events[2] = {'C', ACTION_DOWN, 1000};
+        r.events[3] = {'C', ACTION_UP, 0};
+        program->macros.macroCount = 1;
+        PressMacroButton(*program, 0);
+        while (input.KeysDown().size() < 3) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto pressed = std::chrono::steady_clock::now();
+        PressMacroButton(*program, 0);
+        while (!input.KeysDown().empty() || PlayingMacro(*program) != -1) std::this_thread::yield();
+        latencies.push_back(std::chrono::duration<double, std::milli>(input.LastRelease() - pressed).count());
+    }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["median_stop_ms"] = latencies[latencies.size() / 2];
+    state.counters["worst_stop_ms"] = latencies.back();
+}
+BENCHMARK(BM_MacroStopLatency)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kdx

@@ -1,9 +1,12 @@
 // Macro playback timing under Windows' own clock: how far each pause of a
 // macro strays from its delay and what processor time it costs, waiting the
-// way playback does now and the earlier way; and a push to the simulated mouse.
+// way playback does now and the earlier way; how soon a second press of its
+// button stops a macro in the middle of a long pause; and a push to the
+// simulated mouse.
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -12,8 +15,10 @@
 #include "base/program.h"
 #include "bench_support.h"
 #include "bench_registry.h"
+#include "app/win32/ports_win32.h"
 #include "device/discovery.h"
 #include "device/listener.h"
+#include "device/macro_player.h"
 #include "device/push.h"
 #include "device/simulated_mouse.h"
 #include "platform/win32/clock_win32.h"
@@ -91,7 +96,7 @@ void PauseTiming() {
         uint16_t ms;
         int events;
     };
-    for (const Size size : {Size{1, 400}, Size{5, 200}, Size{30, 100}, Size{100, 30}}) {
+    for (const Size size : {Size{1, 400}, Size{5, 200}, Size{16, 100}, Size{100, 30}}) {
         const PauseFigures before = MacroPauses(win::Win32Clock::PreciseWait::SleepAndSpin, size.ms, size.events);
         const PauseFigures after = MacroPauses(win::Win32Clock::PreciseWait::Best, size.ms, size.events);
         for (const auto& [label, f] : {std::pair{"sleep+spin", before}, std::pair{"timer     ", after}})
@@ -100,6 +105,75 @@ void PauseTiming() {
         auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
         std::printf("device: pause %3u ms timer/sleep+spin: median error x%.2f, worst x%.2f, cpu x%.2f\n", size.ms,
                     ratio(after.median, before.median), ratio(after.worst, before.worst), ratio(after.cpuMs, before.cpuMs));
+        std::fflush(stdout);
+    }
+}
+
+// Input that notes the time of the last release it is sent.
+class ReleaseStampingInput : public InputPort {
+public:
+    void Key(uint8_t, uint8_t, uint32_t flags) override {
+        if (flags & KEY_UP) Stamp();
+        else ++presses;
+    }
+    void Mouse(uint32_t flags) override {
+        if (flags & (MOUSE_LEFT_UP | MOUSE_RIGHT_UP | MOUSE_MIDDLE_UP)) Stamp();
+        else ++presses;
+    }
+    uint32_t MapVirtualKey(uint32_t) override { return 0; }
+    std::atomic<int> presses{0};
+    std::atomic<int> releases{0};
+    std::atomic<int64_t> lastRelease{0};
+
+private:
+    void Stamp() {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        lastRelease = now.QuadPart;
+        ++releases;
+    }
+};
+
+// A macro holding three keys and a mouse button in a 1 s pause, on its own
+// playback thread; its button pressed again 300 ms into the pause. From that
+// press to the last release, in ms.
+double StopLatency(win::Win32Clock::PreciseWait wait) {
+    auto program = std::make_unique<Program>();
+    win::Win32Clock clock(wait);
+    win::Win32ThreadPort threads;
+    ReleaseStampingInput input;
+    program->ports.clock = &clock;
+    program->ports.input = &input;
+    program->ports.threads = &threads;
+    MacroRecord& r = program->macros.macros[0];
+    r.eventCount = 5;
+    r.events[0] = {0xA0, ACTION_DOWN, 0};
+    r.events[1] = {'A', ACTION_DOWN, 0};
+    r.events[2] = {VK_MOUSE_LEFT, ACTION_DOWN, 0};
+    r.events[3] = {'B', ACTION_DOWN, 1000};
+    r.events[4] = {'B', ACTION_UP, 0};
+    program->macros.macroCount = 1;
+    PressMacroButton(*program, 0);
+    while (input.presses < 4) Sleep(1);
+    Sleep(300);
+    LARGE_INTEGER pressed, f;
+    QueryPerformanceCounter(&pressed);
+    PressMacroButton(*program, 0);
+    while (input.releases < 4 || PlayingMacro(*program) != -1) Sleep(0);
+    QueryPerformanceFrequency(&f);
+    // The playback thread has let go of its clock once it is no longer playing.
+    Sleep(20);
+    return (input.lastRelease - pressed.QuadPart) * 1000.0 / f.QuadPart;
+}
+
+void StopTiming() {
+    for (auto [label, wait] : {std::pair{"sleep+spin", win::Win32Clock::PreciseWait::SleepAndSpin},
+                               std::pair{"timer     ", win::Win32Clock::PreciseWait::Best}}) {
+        std::vector<double> latencies;
+        for (int i = 0; i < 5; ++i) latencies.push_back(StopLatency(wait));
+        std::sort(latencies.begin(), latencies.end());
+        std::printf("device: stop in a 1 s pause %s: press to last release median %.3f  worst %.3f ms\n", label,
+                    latencies[latencies.size() / 2], latencies.back());
         std::fflush(stdout);
     }
 }
@@ -120,6 +194,7 @@ public:
 
 void DeviceBench() {
     PauseTiming();
+    StopTiming();
 
     SimulatedMouse mouse;
     QuietUi ui;

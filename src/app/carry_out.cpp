@@ -58,6 +58,11 @@ void CarryOut(Program& program, MainWindowView& window, const Actions& actions) 
                 if (!ApplyRepeatCount(program, window.MacroPage())) NotifySaveFailed(program, paths.macroPath);
                 break;
             case Step::SwitchRepeatMode: SwitchRepeatMode(program, window.MacroPage()); break;
+            case Step::SwitchUntilStopped: SwitchUntilStopped(program, window.MacroPage()); break;
+            case Step::ChooseRecordDelays:
+                if (!ChooseRecordDelays(program, window.MacroPage(), static_cast<uint8_t>(action.value)))
+                    NotifySaveFailed(program, paths.configPath);
+                break;
         }
     }
 }

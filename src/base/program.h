@@ -10,6 +10,7 @@
 #include "base/paths.h"
 #include "config/config_model.h"
 #include "device/device_link.h"
+#include "device/host_action_state.h"
 #include "macro/editing_state.h"
 #include "macro/macro_model.h"
 #include "platform/held_input.h"
@@ -29,6 +30,7 @@ struct Ports {
     ClockPort* clock = nullptr;
     ThreadPort* threads = nullptr;
     UiPort* ui = nullptr;
+    ForegroundPort* foreground = nullptr;  // none: nobody is warned
 };
 
 // Texts the program shows, exactly as the user sees them.
@@ -82,6 +84,10 @@ struct Program {
     // The keys and buttons of the listener's shortcuts (copy, paste, close
     // window, mute), so that an interruption can let go of them.
     HeldInput shortcutInput{&ports.input};
+    // The keys and buttons the macro player pressed and has not released.
+    HeldInput macroInput{&ports.input};
+    // The macro playing on its own thread and the windows warned about input.
+    HostActionState hostActions;
 
     // A save failure has been told and no save has succeeded since.
     std::atomic<bool> saveFailureTold{false};

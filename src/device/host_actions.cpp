@@ -1,6 +1,7 @@
 #include "device/host_actions.h"
 
 #include "base/program.h"
+#include "device/macro_player.h"
 
 namespace kdx {
 
@@ -10,6 +11,9 @@ void InterruptHostActions(Program& program, InterruptReason reason) {
     // listener is never waited for.
     if (reason == InterruptReason::Exiting) program.shortcutInput.Close();
     else program.shortcutInput.ReleaseAll();
+    // A playing macro stops within its current pause and lets go of what it
+    // holds; at the end no macro starts any more.
+    StopMacroPlayback(program, reason == InterruptReason::Exiting);
 }
 
 }  // namespace kdx

@@ -8,6 +8,8 @@
 #include "base/save_failure.h"
 #include "config/config_store.h"
 #include "device/hid_port.h"
+#include "device/input_target.h"
+#include "device/macro_player.h"
 #include "device/push.h"
 
 namespace kdx {
@@ -21,29 +23,6 @@ constexpr uint8_t VK_VOLUME_MUTE = 0xAD;
 constexpr uint8_t ACTIVATION_REPORT_ID = 6;
 constexpr int SHOW_NORMAL = 5;
 const std::wstring MY_COMPUTER_FOLDER = L"::{20D04FE0-3AEA-1069-A2D8-08002B30309D}";
-
-// Virtual keys that need the extended flag when synthesised.
-constexpr uint8_t kExtendedKeys[] = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x2C,
-                                     0x2D, 0x2E, 0x5B, 0x5D, 0x6F, 0x90, 0xA1, 0xA3, 0xA5};
-
-struct FixedScanCode {
-    uint8_t virtualKey;
-    uint8_t scanCode;
-};
-// Keys whose scan code the system's mapping does not give as the key sends it.
-constexpr FixedScanCode kFixedScanCodes[] = {{0x2C, 0x37}, {0x13, 0x45}, {0x5B, 0x5B}};
-
-bool IsExtendedKey(uint8_t vk) {
-    for (uint8_t k : kExtendedKeys)
-        if (k == vk) return true;
-    return false;
-}
-
-uint8_t ScanCodeOf(InputPort& input, uint8_t vk) {
-    for (const FixedScanCode& f : kFixedScanCodes)
-        if (f.virtualKey == vk) return f.scanCode;
-    return static_cast<uint8_t>(input.MapVirtualKey(vk));
-}
 
 uint8_t MappedScan(InputPort& input, uint8_t vk) { return static_cast<uint8_t>(input.MapVirtualKey(vk)); }
 
@@ -62,21 +41,6 @@ void KeyCombination(Program& program, uint8_t modifier, uint8_t key, uint32_t ho
     }
     input.Key(key, scan, InputPort::KEY_UP);
     input.Key(modifier, 0, InputPort::KEY_UP);
-}
-
-void PlayEvent(InputPort& input, const MacroEvent& e) {
-    const bool down = e.action == ACTION_DOWN;
-    if (!down && e.action != ACTION_UP) return;
-    if (e.virtualKey == VK_MOUSE_LEFT) {
-        input.Mouse(down ? InputPort::MOUSE_LEFT_DOWN : InputPort::MOUSE_LEFT_UP);
-    } else if (e.virtualKey == VK_MOUSE_RIGHT) {
-        input.Mouse(down ? InputPort::MOUSE_RIGHT_DOWN : InputPort::MOUSE_RIGHT_UP);
-    } else if (e.virtualKey > VK_MOUSE_RIGHT) {
-        input.Mouse(down ? InputPort::MOUSE_MIDDLE_DOWN : InputPort::MOUSE_MIDDLE_UP);
-    } else {
-        const uint32_t flags = (IsExtendedKey(e.virtualKey) ? InputPort::KEY_EXTENDED : 0) | (down ? 0 : InputPort::KEY_UP);
-        input.Key(e.virtualKey, ScanCodeOf(input, e.virtualKey), flags);
-    }
 }
 
 void StepDpi(Program& program, int32_t action) {
@@ -158,10 +122,12 @@ void PerformButtonFunction(Program& program, int button) {
     }
     // Compared before subtracting: code - FN_MACRO_BASE overflows for codes near INT32_MIN.
     if (code >= FN_MACRO_BASE && code - FN_MACRO_BASE < macroCount) {
-        PlayMacro(program, code - FN_MACRO_BASE);
+        // On the player's thread: the listener goes on reading meanwhile.
+        PressMacroButton(program, code - FN_MACRO_BASE);
         return;
     }
     InputPort& input = program.shortcutInput;
+    if (code == FN_MUTE || (code >= FN_COPY && code <= FN_CLOSE_WINDOW)) NoteInputTarget(program);
     switch (code) {
     case FN_MUTE:
         // Released as well: a key that is only pressed stays down as far as
@@ -181,29 +147,6 @@ void PerformButtonFunction(Program& program, int button) {
     case FN_NEXT_PROFILE: NextProfile(program); break;
     default: break;
     }
-}
-
-void PlayMacro(Program& program, int index) {
-    MacroRecord record;
-    {
-        // A copy, so that the window may edit the macro while it plays.
-        std::lock_guard<std::recursive_mutex> guard(program.lock);
-        if (index < 0 || index >= MAX_MACROS || index >= program.macros.macroCount) return;
-        record = program.macros.macros[index];
-    }
-    const int plays = record.repeatMode == 0 ? 1 : record.repeatCount;
-    if (plays == 0 || record.eventCount == 0) return;
-    InputPort& input = *program.ports.input;
-    ClockPort& clock = *program.ports.clock;
-    clock.BeginPreciseTiming();
-    for (int p = 0; p < plays; ++p) {
-        for (int k = 0; k < record.eventCount && k < MAX_MACRO_EVENTS; ++k) {
-            const MacroEvent& e = record.events[k];
-            PlayEvent(input, e);
-            clock.SleepPrecise(e.delayMs);
-        }
-    }
-    clock.EndPreciseTiming();
 }
 
 bool ListenerStep(Program& program) {

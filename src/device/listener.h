@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "device/macro_player.h"
+
 namespace kdx {
 
 struct Program;
@@ -29,8 +31,8 @@ bool ListenerStep(Program& program);
 [[noreturn]] void ListenerThread(Program& program);
 
 // The function of button 1..8 as the listener performs it.
+// A macro's button starts, stops or replaces a playback (device/macro_player.h).
 void PerformButtonFunction(Program& program, int button);
-void PlayMacro(Program& program, int index);
 
 // Blinks the activation prompt while the main page shows and the driver
 // waits; returns 0. One blink thread at a time: blinkThreadRunning belongs to

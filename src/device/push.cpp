@@ -7,6 +7,7 @@
 #include "base/save_failure.h"
 #include "config/config_store.h"
 #include "device/hid_port.h"
+#include "device/host_actions.h"
 #include "device/listener.h"
 
 namespace kdx {
@@ -103,6 +104,12 @@ void ArmActivation(Program& program, int button) {
 }  // namespace
 
 void ApplyConfiguration(Program& program) {
+    // Every profile change that reaches the mouse comes through here (a
+    // pick and apply, the next-profile button, a rule for the application in
+    // front): a macro of the profile that is left stops.
+    const int32_t profile = program.config.currentProfile;
+    if (program.hostActions.pushedProfile.exchange(profile) != profile)
+        InterruptHostActions(program, InterruptReason::ProfileChanged);
     WithdrawColorPick(program);
 
     // The push's writes to config.ini are one transaction, built with the

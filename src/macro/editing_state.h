@@ -11,6 +11,13 @@ constexpr int RECORD_EVENT_LIMIT = 216;
 constexpr int RECORD_DOWN_LIMIT = 108;
 constexpr int HELD_KEY_CAPACITY = 9;
 
+// The pauses a recording takes between events: as measured, one fixed
+// pause, or none.
+constexpr uint8_t RECORD_DELAYS_AS_RECORDED = 0;
+constexpr uint8_t RECORD_DELAYS_FIXED = 1;
+constexpr uint8_t RECORD_DELAYS_NONE = 2;
+constexpr uint16_t RECORD_FIXED_DELAY_DEFAULT_MS = 30;
+
 struct RecorderState {
     int32_t recordMacroIndex = 0;
     int32_t recordedCount = 0;
@@ -19,6 +26,9 @@ struct RecorderState {
     int32_t lastEventTimeMs = 0;
     uint8_t heldKeys[HELD_KEY_CAPACITY] = {};
     int32_t heldCount = 0;
+    // The delay choice as it was when this recording started.
+    uint8_t delayMode = RECORD_DELAYS_AS_RECORDED;
+    uint16_t fixedDelayMs = RECORD_FIXED_DELAY_DEFAULT_MS;
 };
 
 struct EditingState {
@@ -30,6 +40,9 @@ struct EditingState {
     int32_t editEventIndex = 0;
     int32_t menuLineCount = 0;
     RecorderState recorder;
+    // The delay choice for recordings (paint reads the mode).
+    std::atomic<uint8_t> recordDelayMode{RECORD_DELAYS_AS_RECORDED};
+    std::atomic<uint16_t> recordFixedDelayMs{RECORD_FIXED_DELAY_DEFAULT_MS};
 };
 
 }  // namespace kdx

@@ -43,14 +43,16 @@ void ShowMacroEvents(Program& program, EventListView& view, int macroIndex) {
     if (!IsMacroIndex(macroIndex)) return;
     int eventCount;
     uint8_t repeatMode;
-    uint16_t repeatCount;
+    uint16_t repeatCount, variation;
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         const MacroRecord& record = program.macros.macros[macroIndex];
         eventCount = record.eventCount;
         repeatMode = record.repeatMode;
         repeatCount = record.repeatCount;
+        variation = record.variationMs;
     }
+    view.SetVariationText(std::to_wstring(variation));
     if (eventCount == 0) return;
     for (int i = 0; i < eventCount; ++i) AppendEventLines(program, view, macroIndex, i);
     // Only mode 1 is shown as repeating, as the page's repeat switch sets it.

@@ -2,6 +2,7 @@
 // box on Windows, a plain vector in tests and kdxctl) sits behind EventListView.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ public:
     // The repeat-count box beside the list.
     virtual void SetRepeatCountText(const std::wstring& text) = 0;
     virtual void EnableRepeatCount(bool enabled) = 0;
+    // The boxes of the macro's variation and of the recorder's fixed pause;
+    // nothing where a skin places none.
+    virtual std::optional<std::wstring> VariationText() { return std::nullopt; }
+    virtual void SetVariationText(const std::wstring&) {}
+    virtual std::optional<std::wstring> FixedDelayText() { return std::nullopt; }
+    virtual void SetFixedDelayText(const std::wstring&) {}
 };
 
 // The lines alone, for readers of macros without a window (the command-line
@@ -42,7 +49,8 @@ public:
 void AppendEventLines(Program& program, EventListView& view, int macroIndex, int eventIndex);
 
 // Rebuilds the whole list for one macro from zeroed counters, then the
-// repeat-count box (left as it is for a macro without events).
+// repeat-count box (left as it is for a macro without events); the variation
+// box shows the macro's variation.
 void ShowMacroEvents(Program& program, EventListView& view, int macroIndex);
 
 }  // namespace kdx

@@ -20,6 +20,12 @@ constexpr uint8_t VK_MOUSE_MIDDLE = 0xF2;
 constexpr uint8_t ACTION_DOWN = 1;
 constexpr uint8_t ACTION_UP = 2;
 
+// Repeat modes: once, repeatCount times (any value but 0 and 2 too), and
+// until its button is pressed again (an older reader plays it repeatCount times).
+constexpr uint8_t REPEAT_ONCE = 0;
+constexpr uint8_t REPEAT_TIMES = 1;
+constexpr uint8_t REPEAT_UNTIL_STOPPED = 2;
+
 struct MacroEvent {
     uint8_t virtualKey = 0;
     uint8_t action = 0;
@@ -32,6 +38,10 @@ struct MacroRecord {
     uint16_t repeatCount = 0;
     uint8_t eventCount = 0;
     std::array<MacroEvent, MAX_MACRO_EVENTS> events{};
+    // Not part of the record's bytes: each pause of a playback is varied at
+    // random by up to this many milliseconds either way. Macro files keep it
+    // under a key of its own beside the record.
+    uint16_t variationMs = 0;
 
     // The name up to its terminating zero (all 20 units when there is none).
     std::wstring Name() const;

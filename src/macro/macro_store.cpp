@@ -15,6 +15,11 @@ namespace {
 
 const std::wstring MACRO_SECTION = L"Macros";
 const std::wstring MACRO_COUNT_KEY = L"macroNum";
+// The random variation of record i's pauses, beside the record: readers that
+// know only the count and the records pass over it, and a file without it
+// plays without variation.
+const std::wstring MACRO_VARIATION_KEY = L"variation";
+constexpr size_t MACRO_VARIATION_BUFFER = 8;
 const std::wstring MACRO_FILE_FILTER = L"All Files(*.dat)|*.dat||";
 const std::wstring MACRO_FILE_EXTENSION = L"dat";
 // The count is read from its first two characters, a record in full (the
@@ -35,12 +40,18 @@ void LoadMacros(Program& program, const std::wstring& file) {
     // One reading of the file: the count and every record the table can hold.
     std::vector<ProfileRead> reads{{MACRO_SECTION, MACRO_COUNT_KEY, MACRO_COUNT_CHARS + 1}};
     for (int i = 0; i < MAX_MACROS; ++i) reads.push_back({MACRO_SECTION, std::to_wstring(i), MACRO_RECORD_BUFFER});
+    for (int i = 0; i < MAX_MACROS; ++i)
+        reads.push_back({MACRO_SECTION, MACRO_VARIATION_KEY + std::to_wstring(i), MACRO_VARIATION_BUFFER});
     const std::vector<std::wstring> values = files.ReadMany(file, reads);
     const int count = std::clamp<int>(ReadDecimalPrefix(values[0]), 0, MAX_MACROS);
 
     // Decode outside the lock so that the listener never waits on file reads.
     auto records = std::make_unique<std::array<MacroRecord, MAX_MACROS>>();
-    for (int i = 0; i < count; ++i) (*records)[i] = DecodeMacroBytes(DecodeMacroDigits(values[1 + i]));
+    for (int i = 0; i < count; ++i) {
+        MacroRecord& r = (*records)[i];
+        r = DecodeMacroBytes(DecodeMacroDigits(values[1 + i]));
+        r.variationMs = static_cast<uint16_t>(std::clamp(ReadDecimalPrefix(values[1 + MAX_MACROS + i]), 0, 65535));
+    }
 
     std::lock_guard<std::recursive_mutex> guard(program.lock);
     MacroTable& table = program.macros;
@@ -55,8 +66,13 @@ bool SaveMacros(Program& program, const std::wstring& file) {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         const int count = std::clamp<int>(program.macros.macroCount, 0, MAX_MACROS);
         save.Set(MACRO_SECTION, MACRO_COUNT_KEY, std::to_wstring(count));
-        for (int i = 0; i < count; ++i)
-            save.Set(MACRO_SECTION, std::to_wstring(i), EncodeMacroDigits(EncodeMacroBytes(program.macros.macros[i])));
+        for (int i = 0; i < count; ++i) {
+            const MacroRecord& r = program.macros.macros[i];
+            save.Set(MACRO_SECTION, std::to_wstring(i), EncodeMacroDigits(EncodeMacroBytes(r)));
+            // Written for every record, 0 too: a variation that was taken
+            // away must not come back from an older save.
+            save.Set(MACRO_SECTION, MACRO_VARIATION_KEY + std::to_wstring(i), std::to_wstring(r.variationMs));
+        }
         save.Seal();
     }
     const bool saved = save.Commit();

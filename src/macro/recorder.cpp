@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "base/program.h"
+#include "base/save_failure.h"
+#include "macro/recording_delays.h"
 
 namespace kdx {
 namespace {
@@ -21,11 +23,20 @@ void StartRecording(Program& program, MacroEditorView& view, KeyboardHookPort& h
     editing.upEventCount = 0;
     editing.downEventCount = 0;
     recorder.recordedCount = 0;
+    // The delay choice with the pause in its box holds for this recording and
+    // is remembered for the next.
+    if (!ChooseRecordingDelays(program, editing.recordDelayMode, view.FixedDelayText()))
+        NotifySaveFailed(program, program.paths.configPath);
+    recorder.delayMode = editing.recordDelayMode;
+    recorder.fixedDelayMs = editing.recordFixedDelayMs;
     const std::wstring name = view.MacroLineText(macro);
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         MacroRecord& record = program.macros.macros[macro];
+        // The variation is the macro's, not the recording's.
+        const uint16_t variation = record.variationMs;
         record = MacroRecord();
+        record.variationMs = variation;
         record.SetName(name);
         program.macros.currentMacro = macro;
         record.repeatMode = 0;
@@ -88,14 +99,18 @@ KeyMessageResult RecordKeyMessage(Program& program, EventListView& view, uint32_
         }
         const int n = recorder.recordedCount;
         const uint32_t elapsed = ElapsedSinceLastEvent(program);
+        const RecordedPauses pauses = PausesFor({recorder.delayMode, recorder.fixedDelayMs}, elapsed);
         {
             std::lock_guard<std::recursive_mutex> guard(program.lock);
             MacroRecord& record = program.macros.macros[recorder.recordMacroIndex];
             record.events[n].virtualKey = code;
             record.events[n].action = action;
             if (n > 0) {
-                record.events[n - 1].delayMs = static_cast<uint16_t>(elapsed);
-                record.events[n].delayMs = RECORDED_EVENT_DELAY_MS;
+                record.events[n - 1].delayMs = pauses.previous;
+                record.events[n].delayMs = pauses.preset;
+            } else if (recorder.delayMode == RECORD_DELAYS_FIXED) {
+                // A fixed pause follows every event, the only one too.
+                record.events[n].delayMs = pauses.preset;
             }
         }
         AppendEventLines(program, view, recorder.recordMacroIndex, n);

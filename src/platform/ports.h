@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +105,17 @@ struct TimeOfDay {
     int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
+// Raised once to end a pause early (a playing macro being stopped); any
+// thread may raise it. A clock makes the signals its pauses can wait on
+// (ClockPort::MakeSignal), so that one wait ends on the timer or the signal,
+// whichever comes first.
+class WaitSignal {
+public:
+    virtual ~WaitSignal() = default;
+    virtual void Raise() = 0;
+    virtual bool Raised() const = 0;
+};
+
 // Clock and sleep.
 class ClockPort {
 public:
@@ -116,6 +128,29 @@ public:
     // Bracket a run of precise pauses (raises the timer resolution on Windows).
     virtual void BeginPreciseTiming() {}
     virtual void EndPreciseTiming() {}
+
+    // A signal for SleepPreciseUnless. This default is a flag with a
+    // condition variable (platform/wait_signal.h).
+    virtual std::unique_ptr<WaitSignal> MakeSignal();
+    // A precise pause that ends as soon as `stop` is raised, at once when it
+    // already is; false when it ended early. This default waits on the
+    // steady clock for a signal of the default kind; for any other signal it
+    // makes the plain precise pause and looks at the signal afterwards.
+    virtual bool SleepPreciseUnless(uint32_t ms, WaitSignal& stop);
+};
+
+// The window in front, for telling the user when synthesised input cannot
+// reach it. Windows are named by an opaque number, 0 for none.
+class ForegroundPort {
+public:
+    virtual ~ForegroundPort() = default;
+    virtual uint64_t ForegroundWindow() = 0;
+    // Whether the system drops synthesised input aimed at the window: its
+    // process runs with a higher integrity (elevated) than this program.
+    // False when that cannot be told.
+    virtual bool RefusesInput(uint64_t window) = 0;
+    // The file name of the window's program; empty when it cannot be read.
+    virtual std::wstring ProgramOf(uint64_t window) = 0;
 };
 
 enum class ThreadPriority { Normal, Highest };
@@ -146,6 +181,9 @@ public:
     virtual void PostMessageBox(const std::wstring& text) { MessageBox(text); }
     // InvalidateRect of the whole main window with erase.
     virtual void RequestRepaint() = 0;
+    // The on-screen display with this text, from any thread, without waiting;
+    // nothing where there is none.
+    virtual void ShowNotice(const std::wstring&) {}
     virtual std::optional<std::wstring> AskOpenFile(const FileDialogRequest& request) = 0;
     virtual std::optional<std::wstring> AskSaveFile(const FileDialogRequest& request) = 0;
 };

@@ -8,6 +8,7 @@
 #include "base/program.h"
 #include "ui/frame.h"
 #include "ui/function_menu.h"
+#include "ui/interaction.h"
 #include "ui/warning.h"
 
 namespace kdx {
@@ -141,10 +142,12 @@ AccNode ColorNode(Program& program, int i) {
 AccNode AdvancedNode(Program& program, int i) {
     const SkinButton& b = program.skin.advancedButtons[static_cast<size_t>(i)];
     static const wchar_t* const names[] = {L"Import macros", L"Export macros", L"Add macro", L"Delete macro",
-                                           L"Record", L"Set repeat count", L"Repeat"};
+                                           L"Record", L"Set repeat count", L"Repeat", L"", L"", L"", L"", L"", L"",
+                                           L"", L"Repeat until stopped", L"Delays as recorded", L"Fixed delays",
+                                           L"No delays"};
     AccNode n;
     n.area = {AreaTable::Advanced, i};
-    n.name = Caption(b, names[i]);
+    n.name = Caption(b, i >= 0 && i < static_cast<int>(std::size(names)) ? names[i] : L"");
     n.state = ACC_FOCUSABLE;
     n.location = b.AsRect();
     n.defaultAction = L"Press";
@@ -152,18 +155,24 @@ AccNode AdvancedNode(Program& program, int i) {
         const bool recording = program.editing.isRecording != 0;
         n.name = recording ? L"Stop" : L"Record";
         if (recording) n.state |= ACC_PRESSED;
-    } else if (i == ADVANCED_REPEAT) {
+    } else if (i == ADVANCED_REPEAT || i == ADVANCED_UNTIL_STOPPED) {
         n.role = AccRole::CheckBox;
         const int current = program.macros.currentMacro;
-        if (current >= 0 && current < MAX_MACROS && program.macros.macros[current].repeatMode == 1)
+        const uint8_t mode = i == ADVANCED_REPEAT ? REPEAT_TIMES : REPEAT_UNTIL_STOPPED;
+        if (current >= 0 && current < MAX_MACROS && program.macros.macros[current].repeatMode == mode)
             n.state |= ACC_CHECKED;
         n.defaultAction = L"Toggle";
+    } else if (i >= ADVANCED_DELAYS_FIRST && i <= ADVANCED_DELAYS_LAST) {
+        n.role = AccRole::RadioButton;
+        if (program.editing.recordDelayMode == i - ADVANCED_DELAYS_FIRST) n.state |= ACC_CHECKED;
+        n.defaultAction = L"Check";
     }
     return n;
 }
 
 AccNode ControlNode(Program& program, int i) {
-    static const wchar_t* const names[] = {L"Macro name", L"Macros", L"Macro events", L"Repeat count"};
+    static const wchar_t* const names[] = {L"Macro name", L"Macros",           L"Macro events",
+                                           L"Repeat count", L"Fixed delay in ms", L"Variation in ms"};
     AccNode n;
     n.area = {AreaTable::Control, i};
     n.name = names[i];
@@ -213,7 +222,12 @@ std::vector<AreaRef> FocusOrder(uint8_t page) {
                                   {AreaTable::Control, CONTROL_MACRO_LIST}, {AreaTable::Advanced, 3},
                                   {AreaTable::Advanced, 0},               {AreaTable::Advanced, 1},
                                   {AreaTable::Control, CONTROL_EVENT_LIST}, {AreaTable::Advanced, ADVANCED_RECORD},
-                                  {AreaTable::Advanced, ADVANCED_REPEAT},  {AreaTable::Control, CONTROL_COUNT_BOX},
+                                  {AreaTable::Advanced, ADVANCED_DELAYS_FIRST},
+                                  {AreaTable::Advanced, ADVANCED_DELAYS_FIRST + 1},
+                                  {AreaTable::Advanced, ADVANCED_DELAYS_LAST},
+                                  {AreaTable::Control, CONTROL_FIXED_DELAY_BOX},
+                                  {AreaTable::Advanced, ADVANCED_REPEAT},  {AreaTable::Advanced, ADVANCED_UNTIL_STOPPED},
+                                  {AreaTable::Control, CONTROL_COUNT_BOX}, {AreaTable::Control, CONTROL_VARIATION_BOX},
                                   {AreaTable::Advanced, 5}};
         order.insert(order.end(), std::begin(column), std::end(column));
     }
@@ -243,6 +257,8 @@ Rect AreaLocation(const SkinTables& skin, AreaRef area) {
                 case CONTROL_MACRO_LIST: return skin.macroListRect;
                 case CONTROL_EVENT_LIST: return skin.eventListRect;
                 case CONTROL_COUNT_BOX: return skin.countEditRect;
+                case CONTROL_FIXED_DELAY_BOX: return skin.fixedDelayEditRect;
+                case CONTROL_VARIATION_BOX: return skin.variationEditRect;
                 default: return Rect{};
             }
         case AreaTable::None: break;

@@ -35,6 +35,8 @@ constexpr int32_t CONTROL_NAME_BOX = 0;
 constexpr int32_t CONTROL_MACRO_LIST = 1;
 constexpr int32_t CONTROL_EVENT_LIST = 2;
 constexpr int32_t CONTROL_COUNT_BOX = 3;
+constexpr int32_t CONTROL_FIXED_DELAY_BOX = 4;
+constexpr int32_t CONTROL_VARIATION_BOX = 5;
 
 struct AccNode {
     AreaRef area;  // table None for the status line

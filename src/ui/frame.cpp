@@ -23,6 +23,7 @@ constexpr int ACTIVE_LEVEL_ENTRY = 65;
 constexpr int ACTIVATION_ENTRY_BASE = 68;  // button b at entry 68 + b
 constexpr int KNOB_OFFSET_X = 7;
 constexpr int RECORD_ENTRY = 4, REPEAT_ENTRY = 6, DOWN_COUNTER_ENTRY = 10, UP_COUNTER_ENTRY = 11;
+constexpr int UNTIL_STOPPED_ENTRY = 14, FIRST_DELAYS_ENTRY = 15, DELAY_CHOICES = 3;
 constexpr int RESOLUTION_ENTRY = 9, PREVIEW_ENTRY = 11;
 constexpr int LIGHTING_MODE_COUNT = 4;
 constexpr int PREVIEW_BLUE = 0, PREVIEW_RED = 2, PREVIEW_PURPLE = 3;
@@ -82,6 +83,9 @@ void MainOverlay(PlanBuilder& out, const FrameSnapshot& s) {
 void AdvancedOverlay(PlanBuilder& out, const FrameSnapshot& s) {
     if (s.isRecording) out.Area(FrameImage::Down, s.skin->advancedButtons, RECORD_ENTRY);
     if (s.currentMacroRepeats) out.Area(FrameImage::Down, s.skin->advancedButtons, REPEAT_ENTRY);
+    if (s.currentMacroUntilStopped) out.Area(FrameImage::Down, s.skin->advancedButtons, UNTIL_STOPPED_ENTRY);
+    if (s.recordDelayMode < DELAY_CHOICES)
+        out.Area(FrameImage::Down, s.skin->advancedButtons, FIRST_DELAYS_ENTRY + s.recordDelayMode);
 }
 
 void LightingOverlay(PlanBuilder& out, const FrameSnapshot& s) {
@@ -207,6 +211,7 @@ FrameSnapshot TakeFrameSnapshot(Program& program) {
     s.isRecording = program.editing.isRecording.load() != 0;
     s.downEventCount = program.editing.downEventCount.load();
     s.upEventCount = program.editing.upEventCount.load();
+    s.recordDelayMode = program.editing.recordDelayMode.load();
 
     // The child controls show their own focus.
     const KeyboardFocus& keyboard = program.keyboard;
@@ -226,7 +231,8 @@ FrameSnapshot TakeFrameSnapshot(Program& program) {
     // Only the names a slot can show are needed.
     for (int i = 0; i < MAX_MACROS && i < macros.macroCount; ++i) s.macroNames[i] = macros.macros[i].Name();
     const int current = SafeIndex(macros.currentMacro, MAX_MACROS);
-    s.currentMacroRepeats = current >= 0 && macros.macros[current].repeatMode == 1;
+    s.currentMacroRepeats = current >= 0 && macros.macros[current].repeatMode == REPEAT_TIMES;
+    s.currentMacroUntilStopped = current >= 0 && macros.macros[current].repeatMode == REPEAT_UNTIL_STOPPED;
     return s;
 }
 

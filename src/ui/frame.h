@@ -109,7 +109,9 @@ struct FrameSnapshot {
     int32_t downEventCount = 0, upEventCount = 0;
     int32_t macroCount = 0;
     std::array<std::wstring, MAX_MACROS> macroNames;
-    bool currentMacroRepeats = false;
+    bool currentMacroRepeats = false;       // repeatMode 1
+    bool currentMacroUntilStopped = false;  // repeatMode 2
+    uint8_t recordDelayMode = 0;            // RECORD_DELAYS_*
 
     int32_t previewColour = 0;
     bool previewDark = false;
@@ -134,7 +136,8 @@ FramePlan ComposeFrame(const FrameSnapshot& snapshot);
 std::wstring StatusLineText(bool driverActive, int32_t activationButton, bool promptBlinkOn);
 
 inline constexpr int MAIN_PAGE_TEXT_COUNT = 37;
-inline constexpr int ADVANCED_PAGE_TEXT_COUNT = 31;
+// The strip's 17 texts and one for each advanced area.
+inline constexpr int ADVANCED_PAGE_TEXT_COUNT = 17 + ADVANCED_BUTTON_COUNT;
 inline constexpr int LIGHTING_PAGE_TEXT_COUNT = 28;
 
 }  // namespace kdx

@@ -118,6 +118,16 @@ void PressOnAdvancedPage(Program& program, int mainHover, int advancedHover, Poi
         if (kAdvancedSteps[advancedHover] == Step::SwitchRepeatMode) Add(actions, Step::RepaintWindow);
         return;
     }
+    if (advancedHover == ADVANCED_UNTIL_STOPPED) {
+        Add(actions, Step::SwitchUntilStopped);
+        Add(actions, Step::RepaintWindow);
+        return;
+    }
+    if (InRange(advancedHover, ADVANCED_DELAYS_FIRST, ADVANCED_DELAYS_LAST)) {
+        Add(actions, Step::ChooseRecordDelays, advancedHover - ADVANCED_DELAYS_FIRST);
+        Add(actions, Step::RepaintWindow);
+        return;
+    }
     if (advancedHover == HOVER_NONE && mainHover == HOVER_NONE) Add(actions, Step::MoveWindow, 0, point);
 }
 
@@ -150,8 +160,12 @@ bool operator==(const Action& a, const Action& b) {
 }
 
 int32_t HitTest(const SkinButton* table, int tableSize, int lastIndex, Point point) {
-    const int last = std::min(lastIndex, tableSize - 1);
-    for (int i = 0; i <= last; ++i)
+    return HitTestRange(table, tableSize, 0, lastIndex, point);
+}
+
+int32_t HitTestRange(const SkinButton* table, int tableSize, int first, int last, Point point) {
+    last = std::min(last, tableSize - 1);
+    for (int i = std::max(first, 0); i <= last; ++i)
         if (table[i].Contains(point.x, point.y)) return i;
     return HOVER_NONE;
 }
@@ -186,8 +200,11 @@ Actions DecideMove(Program& program, Point point) {
                 advancedPage, actions);
     UpdateHover(state.colorHover, state.lastColorHover, HitTest(skin.colorButtons, COLOR_HOVER_LAST, point),
                 advancedPage, actions);
-    UpdateHover(state.advancedHover, state.lastAdvancedHover,
-                HitTest(skin.advancedButtons, ADVANCED_HOVER_LAST, point), advancedPage, actions);
+    int32_t advanced = HitTest(skin.advancedButtons, ADVANCED_HOVER_LAST, point);
+    if (advanced == HOVER_NONE)
+        advanced = HitTestRange(skin.advancedButtons.data(), ADVANCED_BUTTON_COUNT, ADVANCED_UNTIL_STOPPED,
+                                ADVANCED_DELAYS_LAST, point);
+    UpdateHover(state.advancedHover, state.lastAdvancedHover, advanced, advancedPage, actions);
     return actions;
 }
 

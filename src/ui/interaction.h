@@ -25,10 +25,18 @@ constexpr int MAIN_HOVER_LAST_MAIN_PAGE = 64;
 constexpr int MAIN_HOVER_LAST_STRIP = 16;
 constexpr int COLOR_HOVER_LAST = 3;
 constexpr int ADVANCED_HOVER_LAST = 6;
+// Advanced areas beyond the first fourteen entries, tested after 0..6:
+// repeat until stopped, and the recorder's delays as recorded, fixed, none.
+// A skin without them leaves them empty, and nothing changes.
+constexpr int ADVANCED_UNTIL_STOPPED = 14;
+constexpr int ADVANCED_DELAYS_FIRST = 15;
+constexpr int ADVANCED_DELAYS_LAST = 17;
 
 // First entry (0..lastIndex) whose rectangle holds the point, or HOVER_NONE.
 // lastIndex is capped at the table's end.
 int32_t HitTest(const SkinButton* table, int tableSize, int lastIndex, Point point);
+// The same over entries first..last.
+int32_t HitTestRange(const SkinButton* table, int tableSize, int first, int last, Point point);
 template <size_t N>
 int32_t HitTest(const std::array<SkinButton, N>& table, int lastIndex, Point point) {
     return HitTest(table.data(), static_cast<int>(N), lastIndex, point);
@@ -62,6 +70,8 @@ enum class Step : uint8_t {
     ToggleRecording,
     ApplyRepeatCount,
     SwitchRepeatMode,
+    SwitchUntilStopped,
+    ChooseRecordDelays,   // RECORD_DELAYS_* (value)
 };
 
 struct Action {

@@ -182,6 +182,12 @@ KeyResult DecideKey(Program& program, const KeyInput& key) {
                 return ClickAndFocus(program, {AreaTable::Main, AREA_WHEEL_0 + Wrap(focus.index - AREA_WHEEL_0 + step, 2)});
             if (focus.table == AreaTable::Color && focus.index >= 0 && focus.index < LIGHTING_MODES)
                 return ClickAndFocus(program, {AreaTable::Color, Wrap(focus.index + step, LIGHTING_MODES)});
+            if (focus.table == AreaTable::Advanced && focus.index >= ADVANCED_DELAYS_FIRST &&
+                focus.index <= ADVANCED_DELAYS_LAST) {
+                const int choices = ADVANCED_DELAYS_LAST - ADVANCED_DELAYS_FIRST + 1;
+                return ClickAndFocus(program, {AreaTable::Advanced, ADVANCED_DELAYS_FIRST +
+                                                                        Wrap(focus.index - ADVANCED_DELAYS_FIRST + step, choices)});
+            }
             return KeyResult{};
         }
         case Key::Left:

@@ -7,6 +7,7 @@
 
 #include "base/program.h"
 #include "macro/macro_store.h"
+#include "macro/recording_delays.h"
 
 namespace kdx {
 namespace {
@@ -36,6 +37,7 @@ void RefillMacroList(Program& program, MacroPageView& view) {
         current = program.macros.currentMacro;
     }
     // Window messages only outside the lock.
+    view.SetFixedDelayText(std::to_wstring(program.editing.recordFixedDelayMs.load()));
     for (int line = view.MacroLineCount(); line > 0; --line) view.DeleteMacroLine(line - 1);
     for (const std::wstring& name : names) view.AppendMacroLine(name);
     if (names.empty()) return;
@@ -138,10 +140,18 @@ bool ApplyRepeatCount(Program& program, MacroPageView& view) {
     const long read = std::wcstol(text.c_str(), nullptr, 10);
     const int32_t count = ParseRepeatCount(text);
     if (read != count) view.SetRepeatCountText(std::to_wstring(count));
+    std::optional<uint16_t> variation;
+    if (const std::optional<std::wstring> typed = view.VariationText()) {
+        variation = ParseFixedDelay(*typed);
+        if (std::wcstol(typed->c_str(), nullptr, 10) != *variation) view.SetVariationText(std::to_wstring(*variation));
+    }
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         const int current = program.macros.currentMacro;
-        if (IsMacroIndex(current)) program.macros.macros[current].repeatCount = static_cast<uint16_t>(count);
+        if (IsMacroIndex(current)) {
+            program.macros.macros[current].repeatCount = static_cast<uint16_t>(count);
+            if (variation) program.macros.macros[current].variationMs = *variation;
+        }
     }
     return SaveMacros(program, program.paths.macroPath);
 }
@@ -154,12 +164,33 @@ void SwitchRepeatMode(Program& program, MacroPageView& view) {
         const int current = program.macros.currentMacro;
         if (!IsMacroIndex(current)) return;
         MacroRecord& record = program.macros.macros[current];
-        record.repeatMode = record.repeatMode == 0 ? 1 : 0;
-        repeats = record.repeatMode == 1;
+        record.repeatMode =
+            record.repeatMode == REPEAT_ONCE || record.repeatMode == REPEAT_UNTIL_STOPPED ? REPEAT_TIMES : REPEAT_ONCE;
+        repeats = record.repeatMode == REPEAT_TIMES;
         count = record.repeatCount;
     }
     view.SetRepeatCountText(repeats ? std::to_wstring(count) : L"1");
     view.EnableRepeatCount(repeats);
+}
+
+void SwitchUntilStopped(Program& program, MacroPageView& view) {
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        const int current = program.macros.currentMacro;
+        if (!IsMacroIndex(current)) return;
+        MacroRecord& record = program.macros.macros[current];
+        record.repeatMode = record.repeatMode == REPEAT_UNTIL_STOPPED ? REPEAT_ONCE : REPEAT_UNTIL_STOPPED;
+    }
+    view.SetRepeatCountText(L"1");
+    view.EnableRepeatCount(false);
+}
+
+bool ChooseRecordDelays(Program& program, MacroPageView& view, uint8_t mode) {
+    const std::optional<std::wstring> typed = view.FixedDelayText();
+    const bool saved = ChooseRecordingDelays(program, mode, typed);
+    // The box shows the pause as it was taken.
+    if (typed) view.SetFixedDelayText(std::to_wstring(program.editing.recordFixedDelayMs.load()));
+    return saved;
 }
 
 }  // namespace kdx

@@ -53,9 +53,16 @@ void DeleteMacro(Program& program, MacroPageView& view);
 // (blanks, sign, digits; none gives 0), clamped to 1..65535.
 int32_t ParseRepeatCount(const std::wstring& text);
 // Stores the box's count in the current macro (writing a clamped value back
-// into the box) and saves the macro file. False when the save was refused.
+// into the box), and the variation box's variation (kept to 0..65535 ms) when
+// the page has one, and saves the macro file. False when the save was refused.
 bool ApplyRepeatCount(Program& program, MacroPageView& view);
-// Repeat once / repeat repeatCount times, with the box following. Not saved.
+// Repeat once / repeat repeatCount times, with the box following. From
+// repeat-until-stopped it goes to repeatCount times. Not saved.
 void SwitchRepeatMode(Program& program, MacroPageView& view);
+// Repeat until stopped / once; the count box shows "1", disabled. Not saved.
+void SwitchUntilStopped(Program& program, MacroPageView& view);
+// A choice of the recorder's delays (RECORD_DELAYS_*), with the pause typed
+// in its box, kept for the next recordings. False when the save was refused.
+bool ChooseRecordDelays(Program& program, MacroPageView& view, uint8_t mode);
 
 }  // namespace kdx

@@ -28,6 +28,13 @@ public:
     }
     void Sleep(uint32_t ms) override { Record(ms, false); }
     void SleepPrecise(uint32_t ms) override { Record(ms, true); }
+    // A stoppable pause takes its time on the timeline as a precise one, and
+    // ends early only when the signal is already raised or onSleep raises it.
+    bool SleepPreciseUnless(uint32_t ms, WaitSignal& stop) override {
+        if (stop.Raised()) return false;
+        Record(ms, true);
+        return !stop.Raised();
+    }
     void BeginPreciseTiming() override { ++preciseDepth_; ++preciseBegins_; }
     void EndPreciseTiming() override { --preciseDepth_; }
 

@@ -6,6 +6,7 @@
 // visible line, its line height and the cursor.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ public:
     void SelectLine(int line) override { selection = line >= 0 && line < LineCount() ? line : -1; }
     void SetRepeatCountText(const std::wstring& text) override { repeatText = text; }
     void EnableRepeatCount(bool enabled) override { repeatEnabled = enabled; }
+    std::optional<std::wstring> FixedDelayText() override { return fixedDelayText; }
 
     // Macro list.
     int MacroLineCount() override { return static_cast<int>(macroLines.size()); }
@@ -70,6 +72,8 @@ public:
         int32_t x, y;
     };
     std::vector<At> menuOpenedAt;
+    // The recorder's fixed-pause box; none unless a test gives one.
+    std::optional<std::wstring> fixedDelayText;
 };
 
 }  // namespace kdx::fakes

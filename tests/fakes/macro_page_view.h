@@ -4,6 +4,7 @@
 // clears the selection, appending does not move it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ public:
     void SetRepeatCountText(const std::wstring& text) override { repeatText = text; }
     void EnableRepeatCount(bool enabled) override { repeatEnabled = enabled; }
     std::wstring RepeatCountText() override { return repeatText; }
+    // The variation and fixed-pause boxes; nothing when the skin has none.
+    std::optional<std::wstring> VariationText() override { return variationText; }
+    void SetVariationText(const std::wstring& text) override {
+        if (variationText) variationText = text;
+    }
+    std::optional<std::wstring> FixedDelayText() override { return fixedDelayText; }
+    void SetFixedDelayText(const std::wstring& text) override {
+        if (fixedDelayText) fixedDelayText = text;
+    }
 
     // Macro list.
     int MacroLineCount() override { return static_cast<int>(macroLines.size()); }
@@ -49,6 +59,8 @@ public:
     int eventSelection = -1;
     std::wstring repeatText = L"1";
     bool repeatEnabled = false;
+    std::optional<std::wstring> variationText = std::wstring(L"0");
+    std::optional<std::wstring> fixedDelayText = std::wstring(L"30");
     std::vector<std::wstring> macroLines;
     int macroSelection = -1;
     bool macroListFocused = false;

@@ -230,6 +230,21 @@ TEST(FrameAdvanced, RecordingAndRepeatMarks) {
         }
 }
 
+TEST(FrameAdvanced, UntilStoppedAndTheRecordersDelayChoice) {
+    for (bool untilStopped : {false, true})
+        for (uint8_t delays : {0, 1, 2, 7}) {
+            SCOPED_TRACE(std::to_string(untilStopped) + " " + std::to_string(delays));
+            FrameSnapshot s = Fresh(PAGE_ADVANCED);
+            s.currentMacroUntilStopped = untilStopped;
+            s.recordDelayMode = delays;
+            const FramePlan plan = ComposeFrame(s);
+            EXPECT_EQ(Has(plan, Advanced(FrameImage::Down, 14)), untilStopped);
+            EXPECT_FALSE(Has(plan, Advanced(FrameImage::Down, 6))) << "not repeating N times";
+            for (int choice = 0; choice < 3; ++choice)
+                EXPECT_EQ(Has(plan, Advanced(FrameImage::Down, 15 + choice)), choice == delays);
+        }
+}
+
 TEST(FrameLighting, ModeMarkAndPreview) {
     struct Case {
         const char* name;
@@ -263,7 +278,8 @@ TEST(FrameLighting, ModeMarkAndPreview) {
 }
 
 TEST(FrameTexts, CountsAndDefaultsPerPage) {
-    const std::pair<uint8_t, size_t> counts[] = {{PAGE_MAIN, 37}, {PAGE_ADVANCED, 31}, {PAGE_LIGHTING, 28}};
+    // The advanced page: the strip's 17 and one for each of its 22 areas.
+    const std::pair<uint8_t, size_t> counts[] = {{PAGE_MAIN, 37}, {PAGE_ADVANCED, 39}, {PAGE_LIGHTING, 28}};
     for (const auto& [page, count] : counts) {
         SCOPED_TRACE(int(page));
         const FramePlan plan = ComposeFrame(Fresh(page));
@@ -427,8 +443,10 @@ TEST(FrameSnapshotTest, CopiesModelAndMacros) {
     program.macros.macroCount = 2;
     program.macros.macros[1].SetName(L"Burst");
     program.macros.macros[1].repeatMode = 1;
+    program.macros.macros[2].repeatMode = REPEAT_UNTIL_STOPPED;
     program.macros.currentMacro = 1;
     program.editing.downEventCount = 4;
+    program.editing.recordDelayMode = RECORD_DELAYS_NONE;
 
     const FrameSnapshot s = TakeFrameSnapshot(program);
     EXPECT_EQ(s.skin, &program.skin);
@@ -443,10 +461,16 @@ TEST(FrameSnapshotTest, CopiesModelAndMacros) {
     EXPECT_EQ(s.macroCount, 2);
     EXPECT_EQ(s.macroNames[1], L"Burst");
     EXPECT_TRUE(s.currentMacroRepeats);
+    EXPECT_FALSE(s.currentMacroUntilStopped);
     EXPECT_EQ(s.downEventCount, 4);
+    EXPECT_EQ(s.recordDelayMode, RECORD_DELAYS_NONE);
 
+    program.macros.currentMacro = 2;
+    EXPECT_FALSE(TakeFrameSnapshot(program).currentMacroRepeats);
+    EXPECT_TRUE(TakeFrameSnapshot(program).currentMacroUntilStopped);
     program.macros.currentMacro = 40;  // out of the table: not repeating
     EXPECT_FALSE(TakeFrameSnapshot(program).currentMacroRepeats);
+    EXPECT_FALSE(TakeFrameSnapshot(program).currentMacroUntilStopped);
 }
 
 }  // namespace

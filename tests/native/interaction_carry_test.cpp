@@ -103,6 +103,48 @@ TEST_F(InteractionCarryTest, AdvancedPageControlsLiveExactlyWhileThePageIsShown)
     EXPECT_FALSE(window.controlsExist);
 }
 
+// Areas 14..17 sit at x = 140..179 in this skin; Set (5) at 50, Repeat (6) at 60.
+TEST_F(InteractionCarryTest, RepeatUntilStoppedVariationAndTheRecordersDelaysByPointer) {
+    program.macros.macros[0].repeatMode = REPEAT_TIMES;
+    program.macros.macros[0].repeatCount = 4;
+    program.macros.macros[0].variationMs = 12;
+    program.macros.macros[0].eventCount = 1;
+    Click({15, 5});
+    ASSERT_TRUE(window.controlsExist);
+    EXPECT_EQ(window.page.fixedDelayText, std::wstring(L"30")) << "the remembered pause";
+    EXPECT_EQ(window.page.variationText, std::wstring(L"12")) << "the selected macro's variation";
+
+    Click({145, 45});
+    EXPECT_EQ(program.macros.macros[0].repeatMode, REPEAT_UNTIL_STOPPED);
+    EXPECT_EQ(window.page.repeatText, L"1");
+    EXPECT_FALSE(window.page.repeatEnabled);
+    Click({65, 45});
+    EXPECT_EQ(program.macros.macros[0].repeatMode, REPEAT_TIMES) << "Repeat from until-stopped: N times";
+    EXPECT_EQ(window.page.repeatText, L"4");
+    Click({145, 45});
+    Click({145, 45});
+    EXPECT_EQ(program.macros.macros[0].repeatMode, REPEAT_ONCE);
+
+    window.page.variationText = L"70000";
+    Click({55, 45});
+    EXPECT_EQ(program.macros.macros[0].variationMs, 65535);
+    EXPECT_EQ(window.page.variationText, std::wstring(L"65535"));
+    EXPECT_EQ(files.Raw(program.paths.macroPath, L"Macros", L"variation0"), L"65535");
+    window.page.variationText.reset();  // a skin without the box keeps the macro's variation
+    Click({55, 45});
+    EXPECT_EQ(program.macros.macros[0].variationMs, 65535);
+
+    window.page.fixedDelayText = L"75";
+    Click({165, 45});
+    EXPECT_EQ(program.editing.recordDelayMode, RECORD_DELAYS_FIXED);
+    EXPECT_EQ(program.editing.recordFixedDelayMs, 75);
+    EXPECT_EQ(files.Raw(program.paths.configPath, L"MacroRecording", L"Delays"), L"1");
+    EXPECT_EQ(files.Raw(program.paths.configPath, L"MacroRecording", L"FixedDelayMs"), L"75");
+    Click({175, 45});
+    EXPECT_EQ(program.editing.recordDelayMode, RECORD_DELAYS_NONE);
+    EXPECT_EQ(files.Raw(program.paths.configPath, L"MacroRecording", L"Delays"), L"2");
+}
+
 TEST_F(InteractionCarryTest, DraggingAndRecordingGoToTheWindow) {
     Click({5, 200});
     program.page.page = PAGE_ADVANCED;

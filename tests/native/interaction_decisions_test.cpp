@@ -44,7 +44,8 @@ std::string Describe(const Actions& actions) {
         "OpenFunctionMenu", "DestroyFunctionMenu", "SaveProfile", "ImportProfile", "ExportProfile",
         "LoadProfile", "DiscardEdits", "ApplyConfiguration", "RestoreFactoryDefaults", "StartPromptBlink",
         "StartColorPreview", "CreateMacroControls", "DestroyMacroControls", "RefillMacroList", "ImportMacros",
-        "ExportMacros", "AddMacro", "DeleteMacro", "ToggleRecording", "ApplyRepeatCount", "SwitchRepeatMode"};
+        "ExportMacros", "AddMacro", "DeleteMacro", "ToggleRecording", "ApplyRepeatCount", "SwitchRepeatMode",
+        "SwitchUntilStopped", "ChooseRecordDelays"};
     std::string text;
     for (const Action& a : actions) {
         text += names[static_cast<int>(a.step)];
@@ -108,6 +109,9 @@ TEST(InteractionMoveTest, HoverIndicesAndRepaintsPerPage) {
          {RR, PN}},
         {"advanced area 7 is not tracked", PAGE_ADVANCED, AdvancedArea(7), HOVER_NONE, HOVER_NONE, HOVER_NONE,
          {}},
+        {"repeat until stopped is tracked", PAGE_ADVANCED, AdvancedArea(14), HOVER_NONE, HOVER_NONE, 14, {RR, PN}},
+        {"the last delay choice is tracked", PAGE_ADVANCED, AdvancedArea(17), HOVER_NONE, HOVER_NONE, 17, {RR, PN}},
+        {"their captions are not", PAGE_ADVANCED, AdvancedArea(18), HOVER_NONE, HOVER_NONE, HOVER_NONE, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,6 +233,11 @@ TEST(InteractionPressTest, AdvancedPageAreas) {
         {"record", PAGE_ADVANCED, AdvancedArea(4), {RW, {Step::ToggleRecording}}, nullptr, nullptr},
         {"apply repeat count", PAGE_ADVANCED, AdvancedArea(5), {RW, {Step::ApplyRepeatCount}}, nullptr, nullptr},
         {"repeat switch", PAGE_ADVANCED, AdvancedArea(6), {RW, {Step::SwitchRepeatMode}, RW}, nullptr, nullptr},
+        {"repeat until stopped", PAGE_ADVANCED, AdvancedArea(14), {RW, {Step::SwitchUntilStopped}, RW}, nullptr,
+         nullptr},
+        {"delays as recorded", PAGE_ADVANCED, AdvancedArea(15), {RW, {Step::ChooseRecordDelays, 0}, RW}, nullptr,
+         nullptr},
+        {"no delays", PAGE_ADVANCED, AdvancedArea(17), {RW, {Step::ChooseRecordDelays, 2}, RW}, nullptr, nullptr},
         {"caption-only area drags", PAGE_ADVANCED, AdvancedArea(8), {Move(AdvancedArea(8))}, nullptr, nullptr},
         {"save works on the main page only", PAGE_ADVANCED, MainArea(0), {RW}, nullptr, nullptr},
         {"import profile works on the main page only", PAGE_ADVANCED, MainArea(14), {RW}, nullptr, nullptr},

@@ -120,8 +120,9 @@ TEST(AccessTree, ChildrenOfEachPageInReadingOrderThenTheStatusLine) {
           L"DPI level 4 slider", L"Normal", L"Reverse"}},
         {PAGE_LIGHTING, {L"Color Cycle", L"Fast Cycle", L"Steady", L"Off"}},
         {PAGE_ADVANCED,
-         {L"Macro name", L"Add", L"Macros", L"Delete", L"Import", L"Export", L"Macro events", L"Record", L"Repeat",
-          L"Repeat count", L"Set"}},
+         {L"Macro name", L"Add", L"Macros", L"Delete", L"Import", L"Export", L"Macro events", L"Record",
+          L"Delays as recorded", L"Fixed delays", L"No delays", L"Fixed delay in ms", L"Repeat",
+          L"Repeat until stopped", L"Repeat count", L"Variation in ms", L"Set"}},
     };
     for (const Case& c : cases) {
         auto program = MakeProgram(c.page);
@@ -304,6 +305,14 @@ TEST(Keyboard, ArrowsMoveSlidersInScreenOrderAndChooseInGroups) {
     if (mode.releaseNext) ReleaseKeyPress(*lighting);
     EXPECT_EQ(lighting->config.settings.ledStatus, 3);
     EXPECT_EQ(lighting->keyboard.focus, (AreaRef{AreaTable::Color, 3}));
+
+    // The recorder's delay choices are a group too (the choice is the window's step).
+    auto advanced = MakeProgram(PAGE_ADVANCED);
+    advanced->keyboard.focus = {AreaTable::Advanced, ADVANCED_DELAYS_FIRST};
+    const KeyResult delays = DecideKey(*advanced, K(Key::Up));
+    EXPECT_NE(std::find(delays.actions.begin(), delays.actions.end(), Action{kdx::Step::ChooseRecordDelays, 2}),
+              delays.actions.end());
+    EXPECT_EQ(advanced->keyboard.focus, (AreaRef{AreaTable::Advanced, ADVANCED_DELAYS_LAST}));
 }
 
 TEST(Keyboard, CtrlTabChangesPagesAltDigitChoosesProfilesEscapeIsNotTaken) {

@@ -151,6 +151,7 @@ TEST(ListenerDpiTest, DpiActionWinsOverAMacroCodeAndTheLastPushDecides) {
     w.program.config.activation.driverActive = 1;
     w.mouse.InjectInput(Input(6, 0xF6));
     ListenerStep(w.program);
+    w.threads.RunPending();  // the playback thread
     EXPECT_EQ(w.input.Events().size(), 1u) << "after the push the macro plays";
 }
 

@@ -100,8 +100,12 @@ TEST(PlayMacroTest, OnlyMacrosBelowTheCountPlayFromAButton) {
     s.keyFunction[7] = INT32_MAX;
     w.Start(s);
     for (int button : {4, 5, 6, 7, 8}) PerformButtonFunction(w.program, button);
+    w.threads.RunPending();
     EXPECT_TRUE(w.input.Events().empty());
+    EXPECT_EQ(w.threads.StartedCount(), 0u);
     PerformButtonFunction(w.program, 3);
+    EXPECT_TRUE(w.input.Events().empty()) << "the macro plays on a thread of its own";
+    w.threads.RunPending();
     EXPECT_EQ(w.input.Events().size(), 2u);
     PlayMacro(w.program, MAX_MACROS);  // never past the table
     PlayMacro(w.program, -1);

@@ -155,6 +155,32 @@ TEST_F(MacroStoreTest, FullTableRoundTripsByteForByte) {
     EXPECT_EQ(last.delayMs, 0xFFFF);
 }
 
+TEST_F(MacroStoreTest, VariationLivesBesideTheRecordAndAFileWithoutItPlaysWithout) {
+    // A file as an older program wrote it, with values only a hand can write
+    // for two of the keys it never had.
+    SetCount(L"3");
+    for (int i = 0; i < 3; ++i) SetRecord(i, ExampleRecord());
+    files.SetRaw(MACRO_FILE, L"Macros", L"variation1", L"-5");
+    files.SetRaw(MACRO_FILE, L"Macros", L"variation2", L"99999");
+    LoadMacros(program, MACRO_FILE);
+    ASSERT_EQ(program.macros.macroCount, 3);
+    EXPECT_EQ(program.macros.macros[0].variationMs, 0);
+    EXPECT_EQ(program.macros.macros[1].variationMs, 0);
+    EXPECT_EQ(program.macros.macros[2].variationMs, 65535);
+    EXPECT_EQ(EncodeMacroBytes(program.macros.macros[2]), EncodeMacroBytes(ExampleRecord())) << "not in the record";
+
+    program.macros.macros[0].variationMs = 25;
+    program.macros.macros[2].variationMs = 0;
+    ASSERT_TRUE(SaveMacros(program, MACRO_FILE));
+    EXPECT_EQ(files.Raw(MACRO_FILE, L"Macros", L"variation0"), L"25");
+    EXPECT_EQ(files.Raw(MACRO_FILE, L"Macros", L"variation2"), L"0") << "taken away, it must not come back";
+    Program loaded;
+    loaded.ports.files = &files;
+    LoadMacros(loaded, MACRO_FILE);
+    EXPECT_EQ(loaded.macros.macros[0].variationMs, 25);
+    EXPECT_EQ(loaded.macros.macros[2].variationMs, 0);
+}
+
 TEST_F(MacroStoreTest, MacroCountIsBoundedAndReadFromTwoCharacters) {
     const struct {
         const wchar_t* value;
@@ -238,7 +264,8 @@ TEST_F(MacroStoreTest, SavingFewerMacrosLeavesOldKeysThatAreNeverRead) {
     ASSERT_TRUE(SaveMacros(program, MACRO_FILE));
 
     EXPECT_EQ(files.Keys(MACRO_FILE, L"Macros"),
-              (std::vector<std::wstring>{L"macroNum", L"0", L"1", L"2", L"3", L"4"}));
+              (std::vector<std::wstring>{L"macroNum", L"0", L"variation0", L"1", L"variation1", L"2", L"variation2", L"3",
+                                         L"variation3", L"4", L"variation4"}));
     Program loaded;
     loaded.ports.files = &files;
     LoadMacros(loaded, MACRO_FILE);

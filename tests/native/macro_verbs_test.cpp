@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/program.h"
+#include "config/profile_file.h"
 #include "kdxctl_runner.h"
 #include "macro/macro_digits.h"
+#include "macro/macro_store.h"
 
 namespace kdx {
 namespace {
@@ -106,6 +109,105 @@ TEST_F(MacroVerbsTest, FailuresExitOneWithOneLineAndBadUsageTwo) {
             EXPECT_EQ(r.err.back(), '\n');
         }
     }
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<MacroBytes> RecordsOf(const std::string& path) {
+    PortableProfileFile files;
+    auto program = std::make_unique<Program>();
+    program->ports.files = &files;
+    LoadMacros(*program, std::wstring(path.begin(), path.end()));
+    std::vector<MacroBytes> records;
+    for (int i = 0; i < program->macros.macroCount; ++i) records.push_back(EncodeMacroBytes(program->macros.macros[i]));
+    return records;
+}
+
+const std::string SAMPLE_TEXT =
+    "KDX_Lumo macro\n"
+    "name=Copy\xC3\xA9\n"
+    "mode=times\n"
+    "count=3\n"
+    "variation=0\n"
+    "LCONTROL down 40\n"
+    "C down 0\n"
+    "Left_Key up 30\n";
+
+TEST_F(MacroVerbsTest, ExportThenImportGivesBackTheSameRecord) {
+    const std::string file = WriteSample();
+    const Result byName = RunCtl({"macro", "export", "--file", file, "Copy\xC3\xA9"});
+    ASSERT_EQ(byName.code, 0) << byName.err;
+    EXPECT_EQ(byName.out, SAMPLE_TEXT);
+    EXPECT_EQ(RunCtl({"macro", "export", "0", "--file", file}).out, SAMPLE_TEXT) << "by index";
+
+    const std::string text = Path("copy.txt");
+    std::ofstream(text, std::ios::binary) << byName.out;
+    const std::string fresh = Path("fresh.dat");
+    const Result added = RunCtl({"macro", "import", "--file", fresh, text});
+    ASSERT_EQ(added.code, 0) << added.err;
+    EXPECT_EQ(added.out, "added macro 0: Copy\xC3\xA9\n");
+    ASSERT_EQ(RecordsOf(fresh).size(), 1u);
+    EXPECT_EQ(RecordsOf(fresh)[0], RecordsOf(file)[0]);
+    EXPECT_EQ(RunCtl({"macro", "export", "--file", fresh, "0"}).out, SAMPLE_TEXT);
+
+    // The same name replaces the macro in its place.
+    std::ofstream(text, std::ios::binary) << "KDX_Lumo macro\nname=none\nmode=until-stopped\nvariation=9\nA down 5\n";
+    const Result replaced = RunCtl({"macro", "import", "--file", file, text});
+    ASSERT_EQ(replaced.code, 0) << replaced.err;
+    EXPECT_EQ(replaced.out, "replaced macro 1: none\n");
+    EXPECT_EQ(RecordsOf(file).size(), 2u);
+    EXPECT_EQ(RunCtl({"macro", "export", "--file", file, "none"}).out,
+              "KDX_Lumo macro\nname=none\nmode=until-stopped\ncount=1\nvariation=9\nA down 5\n");
+}
+
+TEST_F(MacroVerbsTest, ImportRefusesABadLineOrAThirteenthMacroAndWritesNothing) {
+    const std::string file = WriteSample();
+    const std::string before = ReadAll(file);
+    const std::string text = Path("bad.txt");
+    std::ofstream(text, std::ios::binary) << "KDX_Lumo macro\nname=new\nA down 5\nNOSUCH up 5\n";
+    const Result bad = RunCtl({"macro", "import", "--file", file, text});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.err, "kdxctl macro import: " + text + " line 4: unknown key NOSUCH\n");
+    EXPECT_EQ(ReadAll(file), before);
+
+    const std::string full = Path("full.dat");
+    {
+        std::ofstream out(full, std::ios::binary);
+        out << "[Macros]\r\nmacroNum=12\r\n";
+        for (int i = 0; i < 12; ++i) {
+            MacroRecord r;
+            r.SetName(L"m" + std::to_wstring(i));
+            out << i << "=" << Digits(r) << "\r\n";
+        }
+    }
+    const std::string fullBefore = ReadAll(full);
+    std::ofstream(text, std::ios::binary) << "KDX_Lumo macro\nname=thirteenth\n";
+    const Result thirteenth = RunCtl({"macro", "import", "--file", full, text});
+    EXPECT_EQ(thirteenth.code, 1);
+    EXPECT_EQ(thirteenth.err, "kdxctl macro import: " + full + " already holds 12 macros\n");
+    EXPECT_EQ(ReadAll(full), fullBefore);
+    std::ofstream(text, std::ios::binary) << "KDX_Lumo macro\nname=m11\ncount=4\n";
+    EXPECT_EQ(RunCtl({"macro", "import", "--file", full, text}).code, 0) << "a name it holds is replaced";
+
+    const std::string missing = Path("missing.txt");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"macro", "import", "--file", file, missing},
+          std::vector<std::string>{"macro", "export", "--file", file, "nosuch"},
+          std::vector<std::string>{"macro", "export", "--file", file, "2"},
+          std::vector<std::string>{"macro", "export", "--file", Path("none.dat"), "0"}}) {
+        SCOPED_TRACE(args[1] + " " + args.back());
+        const Result r = RunCtl(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"macro", "export"}, std::vector<std::string>{"macro", "import", "a", "b"},
+          std::vector<std::string>{"macro", "export", "--file"}, std::vector<std::string>{"macro", "import", "--x", "a"}})
+        EXPECT_EQ(RunCtl(args).code, 2);
+    EXPECT_EQ(ReadAll(file), before);
 }
 
 TEST(KeyNameVerbTest, DecimalAndHexCodesGiveTheKeyName) {

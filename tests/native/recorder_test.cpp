@@ -7,7 +7,9 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_ui.h"
 #include "fakes/macro_editor_fake.h"
+#include "fakes/memory_profile_file.h"
 #include "macro/recorder.h"
+#include "macro/recording_delays.h"
 
 namespace kdx {
 namespace {
@@ -54,6 +56,8 @@ protected:
     RecorderTest() {
         program.ports.clock = &clock;
         program.ports.ui = &ui;
+        program.ports.files = &files;
+        program.paths = BuildPaths(L"C:\\KDX");
         program.macros.macroCount = 2;
         program.macros.macros[0].SetName(L"first");
         program.macros.macros[1].SetName(L"second");
@@ -79,6 +83,7 @@ protected:
         return out;
     }
 
+    fakes::MemoryProfileFile files;
     Program program;
     fakes::FakeClock clock;
     fakes::FakeUi ui;
@@ -108,6 +113,46 @@ TEST_F(RecorderTest, StartResetsTheSelectedMacroAndTheList) {
     EXPECT_EQ(r.eventCount, 0);
     EXPECT_EQ(r.repeatMode, 0);
     EXPECT_EQ(r.repeatCount, 1);
+}
+
+// A down at 1000 ms, A up at 1250, B down at 1300, under each delay choice;
+// the fixed pause comes from its box and is remembered for the next run.
+TEST_F(RecorderTest, TheDelayChoiceDecidesThePausesAndIsRemembered) {
+    const struct {
+        const char* name;
+        uint8_t mode;
+        std::optional<std::wstring> box;
+        std::vector<Event> events;
+        std::vector<Event> single;  // left Shift down alone
+    } cases[] = {
+        {"as_recorded", RECORD_DELAYS_AS_RECORDED, std::nullopt, {{'A', 1, 250}, {'A', 2, 50}, {'B', 1, 30}},
+         {{0xA0, 1, 0}}},
+        {"fixed", RECORD_DELAYS_FIXED, L" 45", {{'A', 1, 45}, {'A', 2, 45}, {'B', 1, 45}}, {{0xA0, 1, 45}}},
+        {"fixed_kept_in_range", RECORD_DELAYS_FIXED, L"99999", {{'A', 1, 65535}, {'A', 2, 65535}, {'B', 1, 65535}},
+         {{0xA0, 1, 65535}}},
+        {"none", RECORD_DELAYS_NONE, L"45", {{'A', 1, 0}, {'A', 2, 0}, {'B', 1, 0}}, {{0xA0, 1, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        program.editing.recordDelayMode = c.mode;
+        view.fixedDelayText = c.box;
+        Toggle();
+        Key(KEY_MSG_DOWN, VK_A, 1000);
+        Key(KEY_MSG_UP, VK_A, 1250);
+        Key(KEY_MSG_DOWN, VK_B, 1300);
+        Toggle();
+        EXPECT_EQ(Events(1), c.events);
+        Toggle();
+        Key(KEY_MSG_DOWN, VK_LSHIFT, 5000);  // (another key than the last: a repeat is taken once)
+        Toggle();
+        EXPECT_EQ(Events(1), c.single);
+    }
+    Program next;
+    next.ports.files = &files;
+    next.paths = program.paths;
+    LoadRecordingDelays(next);
+    EXPECT_EQ(next.editing.recordDelayMode, RECORD_DELAYS_NONE);
+    EXPECT_EQ(next.editing.recordFixedDelayMs, 45);
 }
 
 TEST_F(RecorderTest, WithoutAnyMacroTheButtonDoesNothing) {

@@ -32,6 +32,7 @@
 #include "fakes/memory_profile_file.h"
 #include "macro/macro_model.h"
 #include "macro/macro_store.h"
+#include "ui/interaction.h"
 #include "ui/skin/skin_reader.h"
 #include "ui/skin/skin_scale.h"
 
@@ -346,7 +347,8 @@ TEST_P(SkinData, EveryAreaLiesOnTheWindow) {
     check(mask, Skin().colorButtons, "color");
     check(mask, Skin().advancedButtons, "advanced");
     check(warningMask, Skin().warningButtons, "warning");
-    for (const kdx::Rect& r : {Skin().countEditRect, Skin().nameEditRect, Skin().macroListRect, Skin().eventListRect})
+    for (const kdx::Rect& r : {Skin().countEditRect, Skin().nameEditRect, Skin().macroListRect, Skin().eventListRect,
+                               Skin().fixedDelayEditRect, Skin().variationEditRect})
         EXPECT_TRUE(InsideWindow(mask, r) && r.right > r.left && r.bottom > r.top) << r.left << "," << r.top;
 
     // The knob lands 7 pixels right of its stop and must stay on the window.
@@ -373,6 +375,9 @@ TEST_P(SkinData, HitTestedAreasOfAPageDoNotOverlap) {
     const Named strip = range(Skin().mainButtons, 0, 16, "main");
     // The child controls lie over the advanced page and would swallow clicks on areas under them.
     Named advanced = join(strip, range(Skin().advancedButtons, 0, 6, "advanced"));
+    advanced = join(advanced, range(Skin().advancedButtons, kdx::ADVANCED_UNTIL_STOPPED, kdx::ADVANCED_DELAYS_LAST, "advanced"));
+    advanced.push_back({"fixed pause box", Skin().fixedDelayEditRect});
+    advanced.push_back({"variation box", Skin().variationEditRect});
     advanced.push_back({"count box", Skin().countEditRect});
     advanced.push_back({"name box", Skin().nameEditRect});
     advanced.push_back({"macro list", Skin().macroListRect});
@@ -417,9 +422,11 @@ TEST_P(SkinData, ScaledSetIsTheHundredPercentSetRounded) {
         same(Skin().advancedButtons[i], b.advancedButtons[i], "advanced " + std::to_string(i));
     for (int i = 0; i < kdx::WARNING_BUTTON_COUNT; ++i)
         same(Skin().warningButtons[i], b.warningButtons[i], "warning " + std::to_string(i));
-    const kdx::Rect rects[] = {Skin().countEditRect, Skin().nameEditRect, Skin().macroListRect, Skin().eventListRect};
-    const kdx::Rect baseRects[] = {b.countEditRect, b.nameEditRect, b.macroListRect, b.eventListRect};
-    for (int i = 0; i < 4; ++i) {
+    const kdx::Rect rects[] = {Skin().countEditRect,      Skin().nameEditRect,      Skin().macroListRect,
+                               Skin().eventListRect,      Skin().fixedDelayEditRect, Skin().variationEditRect};
+    const kdx::Rect baseRects[] = {b.countEditRect,  b.nameEditRect,       b.macroListRect,
+                                   b.eventListRect,  b.fixedDelayEditRect, b.variationEditRect};
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(rects[i].left, Px(baseRects[i].left)) << "control " << i;
         EXPECT_EQ(rects[i].top, Px(baseRects[i].top)) << "control " << i;
         EXPECT_EQ(rects[i].right, Px(baseRects[i].right)) << "control " << i;
@@ -464,7 +471,7 @@ TEST_P(SkinData, LooksLieOnTheirAreas) {
             }
         };
         add(app.Skin("skin_main_en.ini"), std::string(page.file) == "skin_main_en.ini" ? 80 : 17);
-        if (std::string(page.file) == "skin_advance_en.ini") add(app.Skin(page.file), 14);
+        if (std::string(page.file) == "skin_advance_en.ini") add(app.Skin(page.file), kdx::ADVANCED_BUTTON_COUNT);
         if (std::string(page.file) == "skin_color_en.ini") add(app.Skin(page.file), 12);
 
         auto diff = [&](int x, int y) {

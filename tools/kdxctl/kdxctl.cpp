@@ -56,6 +56,11 @@ ProfileFilePort& FilesOf(Io io) {
     return io.files != nullptr ? *io.files : real;
 }
 
+FileStorePort& StoreOf(Io io) {
+    static NativeFileStore real;
+    return io.store != nullptr ? *io.store : real;
+}
+
 bool IsReadable(Io io, const std::wstring& file) {
     return io.files != nullptr ? io.files->Exists(file) : PortableProfileFile::IsReadable(file);
 }

@@ -19,6 +19,8 @@ struct Io {
     // The files the verbs read and write; the real ones when null. Tests and
     // the fuzzing harness pass files kept in memory.
     ProfileFilePort* files = nullptr;
+    // Whole files (a macro's text); the real ones when null.
+    FileStorePort* store = nullptr;
 };
 
 using VerbFn = int (*)(const std::vector<std::string>& args, Io io);
@@ -44,6 +46,8 @@ int Usage(Io io);
 std::wstring WideArg(const std::string& arg);
 // io.files or the real files.
 ProfileFilePort& FilesOf(Io io);
+// io.store or the real files.
+FileStorePort& StoreOf(Io io);
 // A file the verbs read must be there and readable (with io.files: exist).
 bool IsReadable(Io io, const std::wstring& file);
 // A decimal or 0x-prefixed number, all of the text; false when it is not one.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 
 #include "base/program.h"
@@ -5,6 +6,8 @@
 #include "kdxctl.h"
 #include "macro/event_lines.h"
 #include "macro/macro_store.h"
+#include "macro/macro_text.h"
+#include "ui/macro_list.h"
 
 namespace kdx::ctl {
 namespace {
@@ -70,13 +73,96 @@ int Copy(const std::string& from, const std::string& to, Io io) {
     return EXIT_OK;
 }
 
+// Splits "--file PATH" off the other arguments (file keeps its value when absent).
+bool SplitFileOption(const std::vector<std::string>& args, std::string& file, std::vector<std::string>& rest) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--file") {
+            if (++i == args.size()) return false;
+            file = args[i];
+        } else if (args[i].size() > 1 && args[i][0] == '-' && !(args[i][1] >= '0' && args[i][1] <= '9')) {
+            return false;
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    return true;
+}
+
+// By name first (a macro may be called "2"), then by index.
+int FindMacro(const MacroTable& table, const std::string& which) {
+    const int count = std::clamp<int>(table.macroCount, 0, MAX_MACROS);
+    const int byName = FindMacroByName(table, WideArg(which));
+    if (byName < count) return byName;
+    long long index = -1;
+    if (ParseNumber(which, index) && index >= 0 && index < count) return static_cast<int>(index);
+    return -1;
+}
+
+int Export(const std::string& file, const std::string& which, Io io) {
+    Session session(io);
+    if (!LoadReadable(session, file, "export", io)) return EXIT_FAILURE_;
+    const int index = FindMacro(session.program.macros, which);
+    if (index < 0) {
+        std::fprintf(io.err, "kdxctl macro export: no macro %s in %s\n", which.c_str(), file.c_str());
+        return EXIT_FAILURE_;
+    }
+    const std::string text = FormatMacroText(session.program.macros.macros[index]);
+    std::fwrite(text.data(), 1, text.size(), io.out);
+    return EXIT_OK;
+}
+
+int Import(const std::string& file, const std::string& textFile, Io io) {
+    std::string bytes;
+    if (StoreOf(io).ReadWhole(WideArg(textFile), bytes) != FileStorePort::ReadResult::Ok) {
+        std::fprintf(io.err, "kdxctl macro import: cannot read %s\n", textFile.c_str());
+        return EXIT_FAILURE_;
+    }
+    const MacroTextRead read = ParseMacroText(bytes);
+    if (!read.record) {
+        std::fprintf(io.err, "kdxctl macro import: %s line %d: %s\n", textFile.c_str(), read.error.line,
+                     read.error.message.c_str());
+        return EXIT_FAILURE_;
+    }
+    Session session(io);
+    // A macro file that is not there yet is made.
+    const std::wstring path = WideArg(file);
+    if (FilesOf(io).Exists(path) && !LoadReadable(session, file, "import", io)) return EXIT_FAILURE_;
+    MacroTable& table = session.program.macros;
+    const int count = std::clamp<int>(table.macroCount, 0, MAX_MACROS);
+    const int index = FindMacroByName(table, read.record->Name());
+    if (index == count && count >= MAX_MACROS) {
+        std::fprintf(io.err, "kdxctl macro import: %s already holds %d macros\n", file.c_str(), MAX_MACROS);
+        return EXIT_FAILURE_;
+    }
+    table.macros[index] = *read.record;
+    if (index == count) table.macroCount = static_cast<int16_t>(count + 1);
+    if (!SaveMacros(session.program, path)) {
+        std::fprintf(io.err, "kdxctl macro import: cannot write %s\n", file.c_str());
+        return EXIT_FAILURE_;
+    }
+    PrintLine(io, std::wstring(index == count ? L"added" : L"replaced") + L" macro " + std::to_wstring(index) + L": " +
+                      read.record->Name());
+    return EXIT_OK;
+}
+
 int RunMacro(const std::vector<std::string>& args, Io io) {
     if (args.size() == 2 && args[0] == "show") return Show(args[1], io);
     if (args.size() == 3 && args[0] == "copy") return Copy(args[1], args[2], io);
+    if (!args.empty() && (args[0] == "export" || args[0] == "import")) {
+        std::string file = "Macro.dat";
+        std::vector<std::string> rest;
+        if (!SplitFileOption(std::vector<std::string>(args.begin() + 1, args.end()), file, rest) || rest.size() != 1)
+            return Usage(io);
+        return args[0] == "export" ? Export(file, rest[0], io) : Import(file, rest[0], io);
+    }
     return Usage(io);
 }
 
-const VerbRegistrar kRegistrar({"macro", "  kdxctl macro show FILE\n  kdxctl macro copy FROM TO", RunMacro});
+const VerbRegistrar kRegistrar({"macro",
+                                "  kdxctl macro show FILE\n  kdxctl macro copy FROM TO\n"
+                                "  kdxctl macro export [--file MACROFILE] NAME|INDEX\n"
+                                "  kdxctl macro import [--file MACROFILE] TEXTFILE",
+                                RunMacro});
 
 }  // namespace
 }  // namespace kdx::ctl

@@ -145,9 +145,9 @@ std::vector<std::pair<std::string, std::string>> SkinDescriptions(const Layout& 
     const auto byte = [](float v) { return Num(static_cast<int>(v * 255.0f + 0.5f)); };
     main.Key("0", byte(accent.r) + "," + byte(accent.g) + "," + byte(accent.b));
     buttons(color, "color", 12);
-    buttons(advance, "advance", 14);
+    buttons(advance, "advance", 22);
     advance.Section("EDIT");
-    for (int i : {3, 4}) advance.Key(Num(i), ButtonValue(*l.Find("edit", i), scale));
+    for (int i : {3, 4, 5, 6}) advance.Key(Num(i), ButtonValue(*l.Find("edit", i), scale));
     advance.Section("MACRODISPLAY");
     for (int i : {1, 2}) advance.Key(Num(i), ButtonValue(*l.Find("display", i), scale));
     buttons(warning, "warning", 3);
@@ -208,9 +208,9 @@ void CheckComplete(const Layout& l, const Factory& f) {
     };
     need("main", 0, 79);
     need("color", 0, 11);
-    need("advance", 0, 13);
+    need("advance", 0, 21);
     need("warning", 0, 2);
-    need("edit", 3, 4);
+    need("edit", 3, 6);
     need("display", 1, 2);
     for (int code = 1; code <= 54; ++code)
         if (l.labels.count(code) == 0 || l.labels.at(code).empty())

@@ -12,6 +12,7 @@
 #include "config/win32/file_store_win32.h"
 #include "device/win32/device_environment_win32.h"
 #include "platform/win32/clock_win32.h"
+#include "platform/win32/foreground_win32.h"
 #include "platform/win32/input_win32.h"
 #include "platform/win32/launcher_win32.h"
 #include "platform/win32/text_win32.h"
@@ -52,6 +53,7 @@ BOOL CKDX_LumoApp::InitInstance() {
     program->ports.clock = new Win32Clock;
     program->ports.input = new Win32Input;
     program->ports.launcher = new Win32Launcher;
+    program->ports.foreground = new Win32Foreground;
     DeviceEnvironment* devices = CreateDeviceEnvironment();
     program->ports.hid = &devices->Bus();
 

@@ -33,6 +33,10 @@ public:
     // they are enabled.
     void Start();
 
+    // The on-screen display with a notice, whatever [Options] Osd says: it
+    // tells of input that is lost, not of a change.
+    void ShowNotice(const std::wstring& text) { m_osd.Show(text); }
+
     // The executable of a window's process; empty when it cannot be read
     // (elevated or protected processes).
     static std::wstring ExecutableOf(HWND window, DWORD* processId = nullptr);

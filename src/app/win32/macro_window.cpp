@@ -27,6 +27,14 @@ int Selected(HWND list) {
     return line == LB_ERR ? -1 : static_cast<int>(line);
 }
 
+std::optional<std::wstring> BoxText(HWND box) {
+    if (box == nullptr) return std::nullopt;
+    const int length = ::GetWindowTextLengthW(box);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(box, text.data(), length + 1)));
+    return text;
+}
+
 // The advanced page's child windows of the main window.
 class PageControlsView : public MacroEditorView {
 public:
@@ -35,6 +43,8 @@ public:
           m_events(::GetDlgItem(mainWindow, IDC_EVENT_LIST)),
           m_macros(::GetDlgItem(mainWindow, IDC_MACRO_LIST)),
           m_repeat(::GetDlgItem(mainWindow, IDC_REPEAT_COUNT_EDIT)),
+          m_fixedDelay(::GetDlgItem(mainWindow, IDC_FIXED_DELAY_EDIT)),
+          m_variation(::GetDlgItem(mainWindow, IDC_VARIATION_EDIT)),
           m_menu(contextMenu) {}
 
     void AppendLine(const std::wstring& text) override {
@@ -50,6 +60,14 @@ public:
     }
     void EnableRepeatCount(bool enabled) override {
         if (m_repeat) ::EnableWindow(m_repeat, enabled ? TRUE : FALSE);
+    }
+    std::optional<std::wstring> VariationText() override { return BoxText(m_variation); }
+    void SetVariationText(const std::wstring& text) override {
+        if (m_variation) ::SetWindowTextW(m_variation, text.c_str());
+    }
+    std::optional<std::wstring> FixedDelayText() override { return BoxText(m_fixedDelay); }
+    void SetFixedDelayText(const std::wstring& text) override {
+        if (m_fixedDelay) ::SetWindowTextW(m_fixedDelay, text.c_str());
     }
 
     int MacroLineCount() override { return m_macros ? static_cast<int>(::SendMessageW(m_macros, LB_GETCOUNT, 0, 0)) : 0; }
@@ -94,6 +112,8 @@ private:
     HWND m_events;
     HWND m_macros;
     HWND m_repeat;
+    HWND m_fixedDelay;
+    HWND m_variation;
     HMENU m_menu;
 };
 

@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include <iterator>
+
 #include "app/win32/main_interaction.h"
 #include "base/program.h"
 #include "base/win32/resource.h"
@@ -11,7 +13,8 @@
 namespace kdx::win {
 namespace {
 
-constexpr int CONTROL_IDS[] = {IDC_MACRO_NAME_EDIT, IDC_MACRO_LIST, IDC_EVENT_LIST, IDC_REPEAT_COUNT_EDIT};
+constexpr int CONTROL_IDS[] = {IDC_MACRO_NAME_EDIT,   IDC_MACRO_LIST,       IDC_EVENT_LIST,
+                               IDC_REPEAT_COUNT_EDIT, IDC_FIXED_DELAY_EDIT, IDC_VARIATION_EDIT};
 
 }  // namespace
 
@@ -20,7 +23,7 @@ void MainAccess::SyncFocusFromControls(HWND target) {
     // A child of a control (a list's in-place edit box) counts as the control.
     for (HWND w = target; w != nullptr && w != m_hwnd; w = ::GetParent(w)) {
         const int id = ::GetDlgCtrlID(w);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < static_cast<int>(std::size(CONTROL_IDS)); ++i)
             if (CONTROL_IDS[i] == id && ::GetParent(w) == m_hwnd) {
                 m_program.keyboard.focus = {AreaTable::Control, i};
                 return;
@@ -30,7 +33,8 @@ void MainAccess::SyncFocusFromControls(HWND target) {
 
 void MainAccess::FocusControlOrWindow() {
     const AreaRef focus = m_program.keyboard.focus;
-    if (focus.table == AreaTable::Control && focus.index >= 0 && focus.index < 4) {
+    if (focus.table == AreaTable::Control && focus.index >= 0 &&
+        focus.index < static_cast<int>(std::size(CONTROL_IDS))) {
         if (HWND control = ::GetDlgItem(m_hwnd, CONTROL_IDS[focus.index])) {
             ::SetFocus(control);
             return;

@@ -60,6 +60,7 @@ KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
     KDX_ON_COMMAND_EX(ID_BACKWARD_MID_UP, OnEventCommand)
     KDX_ON_MESSAGE(EDIT_FINISHED_NOTIFY, OnEditFinished)
     KDX_ON_MESSAGE(WM_POSTED_BOX, OnPostedBox)
+    KDX_ON_MESSAGE(WM_SHOW_NOTICE, OnShowNotice)
     KDX_ON_MESSAGE(WM_DPI_CHANGED, OnDpiChanged)
     KDX_ON_MESSAGE(WM_GETOBJECT, OnGetObject)
     KDX_ON_MESSAGE(WM_DESTROY, OnDestroy)
@@ -338,6 +339,12 @@ LRESULT CKDX_LumoDlg::OnPowerBroadcast(WPARAM, LPARAM) {
 
 LRESULT CKDX_LumoDlg::OnPostedBox(WPARAM, LPARAM) {
     m_ui.ShowPostedBoxes();
+    return 0;
+}
+
+LRESULT CKDX_LumoDlg::OnShowNotice(WPARAM, LPARAM) {
+    while (const std::optional<std::wstring> text = m_ui.TakeNotice())
+        if (m_appProfiles) m_appProfiles->ShowNotice(*text);
     return 0;
 }
 

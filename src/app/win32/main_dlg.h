@@ -81,6 +81,7 @@ private:
     LRESULT OnPowerBroadcast(WPARAM event, LPARAM data);
     LRESULT OnQueryDragIcon(WPARAM, LPARAM);
     LRESULT OnPostedBox(WPARAM, LPARAM);
+    LRESULT OnShowNotice(WPARAM, LPARAM);
     LRESULT OnCtlColor(WPARAM dc, LPARAM control);
     LRESULT OnDeviceChange(WPARAM event, LPARAM data);
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam);

@@ -41,6 +41,24 @@ void Win32UiPort::ShowPostedBoxes() {
     }
 }
 
+void Win32UiPort::ShowNotice(const std::wstring& text) {
+    HWND window = m_mainWindow.load();
+    if (window == nullptr) return;
+    {
+        std::lock_guard<std::mutex> guard(m_postedMutex);
+        m_notices.push_back(text);
+    }
+    ::PostMessageW(window, WM_SHOW_NOTICE, 0, 0);
+}
+
+std::optional<std::wstring> Win32UiPort::TakeNotice() {
+    std::lock_guard<std::mutex> guard(m_postedMutex);
+    if (m_notices.empty()) return std::nullopt;
+    std::wstring text = std::move(m_notices.front());
+    m_notices.pop_front();
+    return text;
+}
+
 void Win32UiPort::RequestRepaint() {
     if (HWND hwnd = m_mainWindow.load()) ::InvalidateRect(hwnd, nullptr, TRUE);
 }

@@ -23,6 +23,10 @@ public:
     void PostMessageBox(const std::wstring& text) override;
     void ShowPostedBoxes();
     void RequestRepaint() override;
+    // Queues the text and posts WM_SHOW_NOTICE to the main window, whose
+    // on-screen display shows it (TakeNotice).
+    void ShowNotice(const std::wstring& text) override;
+    std::optional<std::wstring> TakeNotice();
     std::optional<std::wstring> AskOpenFile(const FileDialogRequest& request) override;
     std::optional<std::wstring> AskSaveFile(const FileDialogRequest& request) override;
 
@@ -31,10 +35,13 @@ private:
     std::atomic<HWND> m_mainWindow{nullptr};
     std::mutex m_postedMutex;
     std::deque<std::wstring> m_posted;
+    std::deque<std::wstring> m_notices;
 };
 
 // The main window shows the boxes other threads handed to it.
 constexpr UINT WM_POSTED_BOX = WM_USER + 20;
+// The main window shows a notice another thread handed to it.
+constexpr UINT WM_SHOW_NOTICE = WM_USER + 21;
 
 class Win32ThreadPort : public ThreadPort {
 public:

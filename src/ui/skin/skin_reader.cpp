@@ -130,6 +130,8 @@ bool LoadSkinTables(Program& program) {
     if (!ReadRect(program, advancedFile, L"EDIT", 4, skin.nameEditRect)) return false;
     if (!ReadRect(program, advancedFile, L"MACRODISPLAY", 1, skin.macroListRect)) return false;
     if (!ReadRect(program, advancedFile, L"MACRODISPLAY", 2, skin.eventListRect)) return false;
+    if (!ReadRect(program, advancedFile, L"EDIT", 5, skin.fixedDelayEditRect)) return false;
+    if (!ReadRect(program, advancedFile, L"EDIT", 6, skin.variationEditRect)) return false;
 
     if (!ReadButtons(program, dir + SKIN_WARNING_FILE, skin.warningButtons)) return false;
     ScaleSkinTables(skin, choice.num, choice.den);

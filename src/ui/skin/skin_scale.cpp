@@ -74,7 +74,8 @@ void ScaleSkinTables(SkinTables& skin, int32_t num, int32_t den) {
     for (SkinButton& b : skin.colorButtons) ScaleButton(b, num, den);
     for (SkinButton& b : skin.advancedButtons) ScaleButton(b, num, den);
     for (SkinButton& b : skin.warningButtons) ScaleButton(b, num, den);
-    for (Rect* r : {&skin.countEditRect, &skin.nameEditRect, &skin.macroListRect, &skin.eventListRect})
+    for (Rect* r : {&skin.countEditRect, &skin.nameEditRect, &skin.macroListRect, &skin.eventListRect,
+                    &skin.fixedDelayEditRect, &skin.variationEditRect})
         ScaleRect(*r, num, den);
 }
 

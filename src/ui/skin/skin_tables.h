@@ -20,7 +20,9 @@ struct SkinButton {
 
 constexpr int MAIN_BUTTON_COUNT = 80;
 constexpr int COLOR_BUTTON_COUNT = 12;
-constexpr int ADVANCED_BUTTON_COUNT = 14;
+// The advanced page's first fourteen areas, then repeat until stopped (14),
+// the recorder's delay choices (15..17) and their captions (18..21).
+constexpr int ADVANCED_BUTTON_COUNT = 22;
 constexpr int WARNING_BUTTON_COUNT = 3;
 constexpr int FUNCTION_LABEL_COUNT = 55;
 
@@ -31,6 +33,9 @@ struct SkinTables {
     std::array<SkinButton, WARNING_BUTTON_COUNT> warningButtons;
     std::array<std::wstring, FUNCTION_LABEL_COUNT> functionNames;
     Rect countEditRect, nameEditRect, macroListRect, eventListRect;
+    // The recorder's fixed pause and the macro's variation: empty when the
+    // skin places no box for them.
+    Rect fixedDelayEditRect, variationEditRect;
     int32_t maskWidth = 0, maskHeight = 0;
     // The skin's accent as 0xRRGGBB ([ACCENT] 0=r,g,b of the main file), or
     // -1 when the skin names none.

@@ -13,6 +13,14 @@ constexpr DWORD EDIT_STYLE = WS_CHILD | WS_VISIBLE | ES_CENTER | ES_WANTRETURN;
 constexpr DWORD LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY;
 
 RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+bool Placed(const Rect& r) { return r.right > r.left && r.bottom > r.top; }
+// The pauses are numbers of milliseconds up to 65535.
+constexpr int PAUSE_DIGITS = 5;
+
+std::optional<std::wstring> TextOf(const fw::CEdit& box) {
+    if (box.GetSafeHwnd() == nullptr) return std::nullopt;
+    return box.GetWindowText();
+}
 
 }  // namespace
 
@@ -20,7 +28,9 @@ void MacroPageControls::Place(const SkinTables& skin) {
     const std::pair<HWND, Rect> controls[] = {{m_repeatCount.GetSafeHwnd(), skin.countEditRect},
                                               {m_name.GetSafeHwnd(), skin.nameEditRect},
                                               {m_macroList.GetSafeHwnd(), skin.macroListRect},
-                                              {m_eventList.GetSafeHwnd(), skin.eventListRect}};
+                                              {m_eventList.GetSafeHwnd(), skin.eventListRect},
+                                              {m_fixedDelay.GetSafeHwnd(), skin.fixedDelayEditRect},
+                                              {m_variation.GetSafeHwnd(), skin.variationEditRect}};
     for (const auto& [hwnd, r] : controls)
         if (hwnd != nullptr)
             ::SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -28,7 +38,8 @@ void MacroPageControls::Place(const SkinTables& skin) {
 }
 
 void MacroPageControls::FollowScale(int oldDpi, int newDpi, HFONT font) {
-    for (HWND box : {m_repeatCount.GetSafeHwnd(), m_name.GetSafeHwnd()})
+    for (HWND box : {m_repeatCount.GetSafeHwnd(), m_name.GetSafeHwnd(), m_fixedDelay.GetSafeHwnd(),
+                     m_variation.GetSafeHwnd()})
         if (box != nullptr && font != nullptr) ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (oldDpi <= 0 || newDpi <= 0) return;
     for (HWND list : {m_macroList.GetSafeHwnd(), m_eventList.GetSafeHwnd()}) {
@@ -48,6 +59,15 @@ void MacroPageControls::Create(HWND parent, const SkinTables& skin) {
     m_name.SendMessage(EM_LIMITTEXT, MACRO_NAME_UNITS - 1);
     m_macroList.Create(LIST_STYLE, ToRect(skin.macroListRect), parent, IDC_MACRO_LIST);
     m_eventList.Create(LIST_STYLE, ToRect(skin.eventListRect), parent, IDC_EVENT_LIST);
+    // Only where the skin has a place for them (a skin of its own may not).
+    const std::pair<fw::CEdit*, std::pair<Rect, int>> boxes[] = {
+        {&m_fixedDelay, {skin.fixedDelayEditRect, IDC_FIXED_DELAY_EDIT}},
+        {&m_variation, {skin.variationEditRect, IDC_VARIATION_EDIT}}};
+    for (const auto& [box, place] : boxes) {
+        if (!Placed(place.first)) continue;
+        box->Create(EDIT_STYLE | ES_NUMBER, ToRect(place.first), parent, place.second);
+        box->SendMessage(EM_LIMITTEXT, PAUSE_DIGITS);
+    }
 }
 
 void MacroPageControls::Destroy() {
@@ -55,6 +75,8 @@ void MacroPageControls::Destroy() {
     m_name.DestroyWindow();
     m_macroList.DestroyWindow();
     m_eventList.DestroyWindow();
+    if (m_fixedDelay.GetSafeHwnd() != nullptr) m_fixedDelay.DestroyWindow();
+    if (m_variation.GetSafeHwnd() != nullptr) m_variation.DestroyWindow();
 }
 
 void MacroPageControls::AppendLine(const std::wstring& text) { m_eventList.AddString(text); }
@@ -65,6 +87,14 @@ void MacroPageControls::Clear() {
 void MacroPageControls::SelectLine(int line) { m_eventList.SetCurSel(line); }
 void MacroPageControls::SetRepeatCountText(const std::wstring& text) { m_repeatCount.SetWindowText(text); }
 void MacroPageControls::EnableRepeatCount(bool enabled) { ::EnableWindow(m_repeatCount, enabled ? TRUE : FALSE); }
+std::optional<std::wstring> MacroPageControls::VariationText() { return TextOf(m_variation); }
+void MacroPageControls::SetVariationText(const std::wstring& text) {
+    if (m_variation.GetSafeHwnd() != nullptr) m_variation.SetWindowText(text);
+}
+std::optional<std::wstring> MacroPageControls::FixedDelayText() { return TextOf(m_fixedDelay); }
+void MacroPageControls::SetFixedDelayText(const std::wstring& text) {
+    if (m_fixedDelay.GetSafeHwnd() != nullptr) m_fixedDelay.SetWindowText(text);
+}
 
 int MacroPageControls::MacroLineCount() { return m_macroList.GetCount(); }
 void MacroPageControls::AppendMacroLine(const std::wstring& text) { m_macroList.AddString(text); }

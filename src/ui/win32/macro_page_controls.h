@@ -1,5 +1,7 @@
-// The four child controls of the advanced page. The objects live for the whole
-// run; their windows exist only while the page is shown.
+// The child controls of the advanced page: the four of every skin, and the
+// boxes of the recorder's fixed pause and the macro's variation where the
+// skin places them. The objects live for the whole run; their windows exist
+// only while the page is shown.
 #pragma once
 
 #include <windows.h>
@@ -18,7 +20,8 @@ namespace kdx::win {
 
 class MacroPageControls : public MacroPageView {
 public:
-    // Repeat-count box, name box, macro list, event list, in this order.
+    // Repeat-count box, name box, macro list, event list, in this order;
+    // then the fixed-pause and variation boxes.
     void Create(HWND parent, const SkinTables& skin);
     // In the same order as they were created.
     void Destroy();
@@ -44,6 +47,10 @@ public:
     void SelectLine(int line) override;
     void SetRepeatCountText(const std::wstring& text) override;
     void EnableRepeatCount(bool enabled) override;
+    std::optional<std::wstring> VariationText() override;
+    void SetVariationText(const std::wstring& text) override;
+    std::optional<std::wstring> FixedDelayText() override;
+    void SetFixedDelayText(const std::wstring& text) override;
 
     // MacroPageView
     int MacroLineCount() override;
@@ -62,6 +69,8 @@ private:
     fw::CEdit m_name;
     fw::CListBox m_macroList;
     CEditableListBox m_eventList;
+    fw::CEdit m_fixedDelay;
+    fw::CEdit m_variation;
 };
 
 }  // namespace kdx::win

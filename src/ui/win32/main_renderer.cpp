@@ -169,7 +169,8 @@ void MainRenderer::ShapeWindow(HWND hwnd) {
     skin.maskHeight = height;
     // The advanced page's child controls paint themselves; countEditRect is
     // left in, as the page has always done.
-    for (const Rect& r : {skin.nameEditRect, skin.eventListRect, skin.macroListRect}) {
+    for (const Rect& r : {skin.nameEditRect, skin.eventListRect, skin.macroListRect, skin.fixedDelayEditRect,
+                          skin.variationEditRect}) {
         HRGN cut = ::CreateRectRgn(r.left, r.top, r.right, r.bottom);
         ::CombineRgn(repaint, repaint, cut, RGN_XOR);
         ::DeleteObject(cut);

@@ -1,0 +1,70 @@
+#include "macro/recording_delays.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "base/program.h"
+#include "config/decimal.h"
+#include "config/profile_transaction.h"
+#include "macro/recorder.h"
+
+namespace kdx {
+namespace {
+
+const std::wstring SECTION = L"MacroRecording";
+const std::wstring MODE_KEY = L"Delays";
+const std::wstring FIXED_KEY = L"FixedDelayMs";
+constexpr size_t VALUE_CHARS = 12;
+
+}  // namespace
+
+RecordedPauses PausesFor(const RecordingDelays& delays, uint32_t measuredMs) {
+    switch (delays.mode) {
+        case RECORD_DELAYS_FIXED: return {delays.fixedMs, delays.fixedMs};
+        case RECORD_DELAYS_NONE: return {0, 0};
+        default: return {static_cast<uint16_t>(std::min<uint32_t>(measuredMs, 65535)), RECORDED_EVENT_DELAY_MS};
+    }
+}
+
+RecordingDelays ReadRecordingDelays(ProfileFilePort& files, const std::wstring& configPath) {
+    RecordingDelays d;
+    const std::vector<std::wstring> values =
+        files.ReadMany(configPath, {{SECTION, MODE_KEY, VALUE_CHARS}, {SECTION, FIXED_KEY, VALUE_CHARS}});
+    const int32_t mode = ReadDecimalPrefix(values[0]);
+    if (mode >= RECORD_DELAYS_AS_RECORDED && mode <= RECORD_DELAYS_NONE) d.mode = static_cast<uint8_t>(mode);
+    if (!values[1].empty()) d.fixedMs = static_cast<uint16_t>(std::clamp(ReadDecimalPrefix(values[1]), 0, 65535));
+    return d;
+}
+
+bool WriteRecordingDelays(ProfileFilePort& files, const std::wstring& configPath, const RecordingDelays& delays) {
+    ProfileTransaction save(files, configPath);
+    save.Set(SECTION, MODE_KEY, std::to_wstring(delays.mode));
+    save.Set(SECTION, FIXED_KEY, std::to_wstring(delays.fixedMs));
+    return save.Commit();
+}
+
+uint16_t ParseFixedDelay(const std::wstring& text) {
+    const long value = std::wcstol(text.c_str(), nullptr, 10);
+    return static_cast<uint16_t>(std::clamp<long>(value, 0, 65535));
+}
+
+void LoadRecordingDelays(Program& program) {
+    if (!program.ports.files) return;
+    const RecordingDelays d = ReadRecordingDelays(*program.ports.files, program.paths.configPath);
+    program.editing.recordDelayMode = d.mode;
+    program.editing.recordFixedDelayMs = d.fixedMs;
+}
+
+bool ChooseRecordingDelays(Program& program, uint8_t mode, const std::optional<std::wstring>& fixedText) {
+    EditingState& editing = program.editing;
+    const RecordingDelays before{editing.recordDelayMode.load(), editing.recordFixedDelayMs.load()};
+    RecordingDelays after = before;
+    if (mode <= RECORD_DELAYS_NONE) after.mode = mode;
+    if (fixedText) after.fixedMs = ParseFixedDelay(*fixedText);
+    editing.recordDelayMode = after.mode;
+    editing.recordFixedDelayMs = after.fixedMs;
+    if (after == before || !program.ports.files) return true;
+    return WriteRecordingDelays(*program.ports.files, program.paths.configPath, after);
+}
+
+}  // namespace kdx

@@ -1,0 +1,47 @@
+// The delay choice of the recorder (as recorded, a fixed pause, none),
+// remembered between recordings and program runs in config.ini, section
+// [MacroRecording]: Delays=0|1|2 and FixedDelayMs=N. Without them a recording
+// takes the pauses as measured.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "macro/editing_state.h"
+
+namespace kdx {
+
+struct Program;
+class ProfileFilePort;
+
+struct RecordingDelays {
+    uint8_t mode = RECORD_DELAYS_AS_RECORDED;
+    uint16_t fixedMs = RECORD_FIXED_DELAY_DEFAULT_MS;
+    bool operator==(const RecordingDelays& o) const { return mode == o.mode && fixedMs == o.fixedMs; }
+};
+
+// The pauses stored when event n > 0 is recorded `measuredMs` after the one
+// before: the pause after the previous event and the preset after the new
+// one (replaced when the next comes).
+struct RecordedPauses {
+    uint16_t previous = 0;
+    uint16_t preset = 0;
+};
+RecordedPauses PausesFor(const RecordingDelays& delays, uint32_t measuredMs);
+
+// A mode outside 0..2 reads as "as recorded"; the pause is kept to 0..65535.
+RecordingDelays ReadRecordingDelays(ProfileFilePort& files, const std::wstring& configPath);
+bool WriteRecordingDelays(ProfileFilePort& files, const std::wstring& configPath, const RecordingDelays& delays);
+
+// The fixed pause typed in its box: blanks, sign and digits as the repeat
+// count is read, kept to 0..65535.
+uint16_t ParseFixedDelay(const std::wstring& text);
+
+// Into program.editing at start-up.
+void LoadRecordingDelays(Program& program);
+// The choice and the box's pause (when there is a box) become the program's;
+// saved when they changed. False when the save was refused.
+bool ChooseRecordingDelays(Program& program, uint8_t mode, const std::optional<std::wstring>& fixedText);
+
+}  // namespace kdx
