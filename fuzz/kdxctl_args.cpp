@@ -1,6 +1,6 @@
 // kdxctl's command line: the input is the arguments, separated by NUL bytes,
-// run against a config.ini and a Macro.dat held in memory (and whatever files
-// the arguments create there) and a simulated mouse lent to the device verbs
+// run against a config.ini, a Macro.dat and a macro's text held in memory (and
+// whatever files the arguments create there) and a simulated mouse lent to the device verbs
 // in place of the system's bus; watch reads nothing.
 #include "device_session.h"
 #include "harness.h"
@@ -31,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fakes::TextProfileFile files;
     files.Put(L"config.ini", CONFIG);
     files.Put(L"Macro.dat", MACROS);
+    fakes::MemoryFileStore texts;
+    texts.Put(L"macro.txt", "KDX_Lumo macro\nname=typed\nmode=until-stopped\nA down 5\nA up 5\n");
     static FILE* const sink = std::fopen("/dev/null", "w");
-    const int code = ctl::Run(args, ctl::Io{sink, sink, &files});
+    const int code = ctl::Run(args, ctl::Io{sink, sink, &files, &texts});
     ctl::LendBus(nullptr);
     fuzz::Check(code == ctl::EXIT_OK || code == ctl::EXIT_FAILURE_ || code == ctl::EXIT_USAGE, "a documented exit code");
     return 0;

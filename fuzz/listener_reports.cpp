@@ -4,6 +4,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "device/listener.h"
+#include "device/macro_player.h"
 #include "device/push.h"
 #include "harness.h"
 
@@ -32,6 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         r.repeatCount = static_cast<uint16_t>(r.repeatCount % 4);  // plays cost time, not coverage
     }
 
+    // Macros play on threads the harness runs after each report; off the
+    // main page the prompt's blink thread ends at once. A macro that repeats
+    // until stopped is stopped after a while by a press of nothing.
+    program.page.page = PAGE_ADVANCED;
+    int pauses = 0;
+    w->clock.onSleep = [&](uint64_t) {
+        if (++pauses % 200 == 0) StopMacroPlayback(program, false);
+    };
     ApplyConfiguration(program);
     for (int32_t& action : program.config.dpiAction)
         if (in.ConsumeBool()) action = in.ConsumeIntegral<int32_t>();
@@ -41,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         w->mouse.InjectInput(report);
         if (w->mouse.PendingInput() == 0) break;  // the read would wait for ever
         fuzz::Check(ListenerStep(program), "an input report is read");
+        w->threads.RunPending();
         fuzz::Check(w->clock.PreciseDepth() == 0, "precise timing ended after a macro");
+        fuzz::Check(PlayingMacro(program) == -1, "a playback that has run is over");
     }
     const int32_t level = program.config.settings.dpiLevel;
     fuzz::Check(level == s.dpiLevel || (level >= 0 && level < DPI_LEVEL_COUNT), "DPI steps land on a level");

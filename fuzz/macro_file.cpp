@@ -31,10 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Every macro from a button, with repeats cut short: the fake clock
     // does not sleep, but thousands of plays would only slow the search.
+    const MacroTable loaded = table;
     for (int i = 0; i < table.macroCount; ++i) {
-        program.macros.macros[i].repeatCount = static_cast<uint16_t>(program.macros.macros[i].repeatCount % 3);
+        MacroRecord& r = program.macros.macros[i];
+        r.repeatCount = static_cast<uint16_t>(r.repeatCount % 3);
+        if (r.repeatMode == REPEAT_UNTIL_STOPPED) r.repeatMode = REPEAT_TIMES;  // it would never end here
         PlayMacro(program, i);
     }
+    program.macros = loaded;
     fuzz::Check(w->clock.PreciseDepth() == 0, "precise timing ended after each play");
 
     const std::wstring copy = L"C:\\KDX\\copy.dat";
@@ -44,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadMacros(again->program, copy);
     fuzz::Check(again->program.macros.macroCount == table.macroCount, "the count reads back");
     for (int i = 0; i < table.macroCount; ++i)
-        fuzz::Check(EncodeMacroBytes(again->program.macros.macros[i]) == EncodeMacroBytes(table.macros[i]),
-                    "every record reads back");
+        fuzz::Check(EncodeMacroBytes(again->program.macros.macros[i]) == EncodeMacroBytes(table.macros[i]) &&
+                        again->program.macros.macros[i].variationMs == table.macros[i].variationMs,
+                    "every record and its variation read back");
     return 0;
 }

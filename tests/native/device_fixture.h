@@ -41,6 +41,10 @@ public:
         posted_.push_back(text);
     }
     void RequestRepaint() override { ++repaints; }
+    void ShowNotice(const std::wstring& text) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        notices_.push_back(text);
+    }
     std::optional<std::wstring> AskOpenFile(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<std::wstring> AskSaveFile(const FileDialogRequest&) override { return std::nullopt; }
 
@@ -52,6 +56,10 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         return posted_;
     }
+    std::vector<std::wstring> Notices() const {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return notices_;
+    }
     std::atomic<int> repaints{0};
     std::atomic<int> boxesUnderLock{0};
     std::function<void()> onBox;
@@ -61,6 +69,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::wstring> boxes_;
     std::vector<std::wstring> posted_;
+    std::vector<std::wstring> notices_;
 };
 
 struct DeviceWorld {
