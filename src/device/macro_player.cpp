@@ -107,14 +107,16 @@ void Play(Program& program, const MacroPlayback& p) {
 // go of everything.
 void RunPlayback(Program& program, const std::shared_ptr<MacroPlayback>& p) {
     MacroPlaybackState& state = program.hostActions.playback;
+    std::lock_guard<std::mutex> order(state.sending);
+    if (!p->stop->Raised()) Play(program, *p);
     {
-        std::lock_guard<std::mutex> order(state.sending);
-        if (!p->stop->Raised()) Play(program, *p);
-        // Whatever it pressed after the stop had already let go.
-        if (p->stop->Raised()) program.macroInput.ReleaseAll();
+        // Over: a press of its button from now on starts it again (and
+        // waits for this thread to let go of `sending`).
+        std::lock_guard<std::mutex> guard(state.mutex);
+        if (state.current == p) state.current.reset();
     }
-    std::lock_guard<std::mutex> guard(state.mutex);
-    if (state.current == p) state.current.reset();
+    // Whatever it pressed after the stop had already let go.
+    if (p->stop->Raised()) program.macroInput.ReleaseAll();
 }
 
 uint64_t NextSeed(Program& program, MacroPlaybackState& state) {

@@ -123,8 +123,9 @@ private:
             const std::optional<std::wstring> name = FromUtf8(value);
             if (!name) return Fail(line, "the name is not UTF-8");
             if (name->empty()) return Fail(line, "the name is empty");
+            // A line holds no line end; the page's name box takes no control character.
             for (wchar_t c : *name)
-                if (c == 0) return Fail(line, "the name holds a zero character");
+                if (static_cast<uint32_t>(c) < 0x20 || c == 0x7F) return Fail(line, "the name holds a control character");
             record_.SetName(*name);
             // The field holds 19 UTF-16 units and its terminator.
             if (record_.Name() != *name) return Fail(line, "the name is longer than 19 characters");

@@ -103,6 +103,7 @@ TEST(MacroTextTest, ABadLineIsRefusedWithItsNumber) {
         {"empty_name", "KDX_Lumo macro\nname=\n", 2},
         {"name_too_long", "KDX_Lumo macro\nname=12345678901234567890\n", 2},
         {"name_not_utf8", "KDX_Lumo macro\nname=\xC0\xAF\n", 2},
+        {"name_with_a_control_character", "KDX_Lumo macro\nname=a\r\r\n", 2},
         {"unknown_key", head + "A down 1\nNOSUCHKEY down 1\n", 4},
         {"not_available_is_no_name", head + "Not Available down 1\n", 3},
         {"bad_hex", head + "0xG1 down 1\n", 3},
