@@ -5,7 +5,7 @@ set(KDX_DATA_DIR "" CACHE PATH "Generated program data (skins, icon) from the na
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-set(KDX_WIN_LIBS gdiplus gdi32 user32 comctl32 comdlg32 shell32 shlwapi setupapi hid ws2_32 winmm oleacc oleaut32 ole32 uuid)
+set(KDX_WIN_LIBS gdiplus gdi32 user32 comctl32 comdlg32 shell32 shlwapi setupapi hid ws2_32 winmm wtsapi32 oleacc oleaut32 ole32 uuid)
 
 file(GLOB_RECURSE KDX_WIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/win32/*.cpp ${CMAKE_SOURCE_DIR}/src/*/*/win32/*.cpp)
 list(FILTER KDX_WIN_SOURCES EXCLUDE REGEX "/app/win32/winmain\\.cpp$")

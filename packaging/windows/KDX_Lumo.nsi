@@ -127,8 +127,9 @@ Section "KDX_Lumo" SecProgram
   WriteRegDWORD HKCU "${UNINST_KEY}" "EstimatedSize" $0
 SectionEnd
 
+; At sign-in the program starts hidden, with its tray icon (/tray).
 Section "Start KDX_Lumo when I sign in" SecAutostart
-  CreateShortcut "$SMSTARTUP\${PRODUCT}.lnk" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0
+  CreateShortcut "$SMSTARTUP\${PRODUCT}.lnk" "$INSTDIR\${EXE}" "/tray" "$INSTDIR\${EXE}" 0
 SectionEnd
 
 ; An upgrade without the option drops the shortcut an earlier install made.

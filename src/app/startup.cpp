@@ -11,6 +11,57 @@
 
 namespace kdx {
 
+namespace {
+
+// The arguments after the program name, split as the C runtime splits them
+// for the common cases: blanks separate, double quotes group.
+std::vector<std::wstring> Arguments(const std::wstring& commandLine) {
+    std::vector<std::wstring> words;
+    size_t i = 0;
+    const size_t n = commandLine.size();
+    auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    // The program name: quoted, or up to the first blank (no escapes in it).
+    while (i < n && blank(commandLine[i])) ++i;
+    if (i < n && commandLine[i] == L'"') {
+        const size_t close = commandLine.find(L'"', i + 1);
+        i = close == std::wstring::npos ? n : close + 1;
+    }
+    while (i < n && !blank(commandLine[i])) ++i;
+    for (;;) {
+        while (i < n && blank(commandLine[i])) ++i;
+        if (i >= n) break;
+        std::wstring word;
+        bool quoted = false;
+        for (; i < n && (quoted || !blank(commandLine[i])); ++i) {
+            if (commandLine[i] == L'"') quoted = !quoted;
+            else word.push_back(commandLine[i]);
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+bool IsSwitch(const std::wstring& word, const wchar_t* name) {
+    if (word.size() < 2 || (word[0] != L'/' && word[0] != L'-')) return false;
+    size_t k = 1;
+    for (; name[k - 1] != L'\0'; ++k) {
+        if (k >= word.size()) return false;
+        wchar_t c = word[k];
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+        if (c != name[k - 1]) return false;
+    }
+    return k == word.size();
+}
+
+}  // namespace
+
+StartOptions ParseCommandLine(const std::wstring& commandLine) {
+    StartOptions options;
+    for (const std::wstring& word : Arguments(commandLine))
+        if (IsSwitch(word, L"tray")) options.tray = true;
+    return options;
+}
+
 bool RunStartup(Program& p, MainWindowSteps& window) {
     // The worker threads start before anything is read or the device is
     // open; both cope with that.
@@ -45,12 +96,11 @@ bool RunStartup(Program& p, MainWindowSteps& window) {
     }
     window.LoadTrayMenu();
 
+    // A mouse that is not there yet (a KVM switch, a dock, a receiver
+    // plugged later) is no reason to stop: the push still happens for the
+    // model and the files, and what it would have sent goes out when the
+    // mouse arrives.
     p.device.devicePresent = DiscoverDevice(p);
-    if (!p.device.devicePresent) {
-        p.ports.ui->MessageBox(TEXT_PLUG_IN);
-        RunCloseSequence(p, window);
-        return false;
-    }
     p.ports.clock->Sleep(5);
     ApplyConfiguration(p);
     return true;

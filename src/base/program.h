@@ -33,7 +33,6 @@ struct Ports {
 
 // Texts the program shows, exactly as the user sees them.
 inline const std::wstring PRODUCT_NAME = L"KORVIX3";
-inline const std::wstring TEXT_PLUG_IN = L"Please plug-in\u3010" + PRODUCT_NAME + L"\u3011USB Mouse";
 inline const std::wstring TEXT_FILE_MISSING = L"\u627e\u4e0d\u5230\u914d\u7f6e\u6587\u4ef6";      // 找不到配置文件
 inline const std::wstring TEXT_SKIN_VALUE_BAD = L"\u52a0\u8f7dini\u9519\u8bef\uff01";              // 加载ini错误！
 inline const std::wstring TEXT_COLOR_PICK_WITHDRAWN =

@@ -232,20 +232,64 @@ bool ListenerStep(Program& program) {
     return true;
 }
 
-void ListenerThread(Program& program) {
-    for (;;) {
-        ListenerStep(program);
-        program.ports.clock->Sleep(LISTENER_PAUSE_MS);
+uint32_t ListenerRetryPause(uint32_t failures) {
+    uint32_t pause = LISTENER_PAUSE_MS;
+    for (uint32_t i = 0; i < failures && pause < LISTENER_PAUSE_LIMIT_MS; ++i) pause *= 2;
+    return pause < LISTENER_PAUSE_LIMIT_MS ? pause : LISTENER_PAUSE_LIMIT_MS;
+}
+
+void ListenerIdle(Program& program, uint32_t& failures) {
+    DeviceLink& device = program.device;
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        if (program.ports.hid)
+            for (HidHandle h : device.retiredReadHandles) program.ports.hid->Close(h);
+        device.retiredReadHandles.clear();
     }
+    if (!IsValidHandle(device.readHandle.load())) {
+        // No mouse (or its read collection would not open): nothing to poll.
+        // Discovery wakes this when it has opened a read handle.
+        std::unique_lock<std::mutex> sleep(device.listenerMutex);
+        device.readHandleOpened.wait(
+            sleep, [&device] { return IsValidHandle(device.readHandle.load()) || device.stopListener.load(); });
+        failures = 0;
+        return;
+    }
+    program.ports.clock->Sleep(ListenerRetryPause(failures));
+    if (failures < 32) ++failures;
+}
+
+void ListenerThread(Program& program) {
+    uint32_t failures = 0;
+    while (!program.device.stopListener.load()) {
+        if (ListenerStep(program)) {
+            failures = 0;
+            continue;
+        }
+        if (program.device.stopListener.load()) break;
+        ListenerIdle(program, failures);
+    }
+}
+
+void StopListener(Program& program) {
+    DeviceLink& device = program.device;
+    {
+        std::lock_guard<std::mutex> wake(device.listenerMutex);
+        device.stopListener = true;
+    }
+    device.readHandleOpened.notify_all();
 }
 
 int PromptBlinkThread(Program& program) {
     DriverActivation& activation = program.config.activation;
-    auto mainPageShown = [&program] { return program.page.page == PAGE_MAIN; };
+    auto hidden = [&program] { return program.page.windowHidden != 0; };
+    auto mainPageShown = [&program, &hidden] { return program.page.page == PAGE_MAIN && !hidden(); };
     for (;;) {
         if (mainPageShown()) {
             while (activation.driverActive != 1) {
                 for (int i = 0; i < 6; ++i) {
+                    // A hidden window is not blinked at: the thread ends within a step.
+                    if (hidden()) break;
                     activation.promptBlinkOn ^= 1;
                     if (program.ports.ui) program.ports.ui->RequestRepaint();
                     program.ports.clock->Sleep(BLINK_STEP_MS);

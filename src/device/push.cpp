@@ -61,9 +61,13 @@ bool SendFeatureReport(Program& program, const ReportHead& head) {
 bool SendDpiReport(Program& program) {
     std::lock_guard<std::recursive_mutex> guard(program.lock);
     const ConfigModel& config = program.config;
-    return SendFeatureReport(program, DpiLightReport(config.settings.dpiLevel,
-                                                     AppliedDpiCodeAt(config.appliedDpiSet, config.settings.dpiLevel),
-                                                     config.appliedLed));
+    const ReportHead head = DpiLightReport(config.settings.dpiLevel,
+                                           AppliedDpiCodeAt(config.appliedDpiSet, config.settings.dpiLevel),
+                                           config.appliedLed);
+    // The level the mouse was last told is the one it must get back.
+    for (ReportHead& sent : program.device.lastPush)
+        if (sent[1] == CMD_DPI_LIGHT) sent = head;
+    return SendFeatureReport(program, head);
 }
 
 void SendReleaseReport(Program& program) { SendFeatureReport(program, ReleaseReport()); }
@@ -117,6 +121,8 @@ void ApplyConfiguration(Program& program) {
         ProfileSettings& settings = config.settings;
 
         config.activation.driverActive = 1;
+        std::vector<ReportHead> pushed;
+        int32_t activationButton = 0;
         if (save) {
             save->Set(L"Init", L"CurConfig", std::to_wstring(config.currentProfile.load()));
             AddProfile(*save, settings, PROFILE_OF_LAST_PUSH);
@@ -129,14 +135,26 @@ void ApplyConfiguration(Program& program) {
             const FunctionInfo info = FunctionInfoOf(code);
             config.dpiAction[b - 1] = info.dpiAction;
             ReportHead head{};
-            if (ButtonReport(b, code, head)) SendFeatureReport(program, head);
-            if (info.hostSide && config.activation.driverActive == 1) ArmActivation(program, b);
+            if (ButtonReport(b, code, head)) {
+                SendFeatureReport(program, head);
+                pushed.push_back(head);
+            }
+            if (info.hostSide && config.activation.driverActive == 1) {
+                ArmActivation(program, b);
+                activationButton = b;
+            }
         }
 
-        SendFeatureReport(program, WheelReport(settings.wheelStatus));
+        pushed.push_back(WheelReport(settings.wheelStatus));
+        SendFeatureReport(program, pushed.back());
         for (int l = 0; l < DPI_LEVEL_COUNT; ++l) config.appliedDpiSet[l] = settings.dpiSet[l];
         config.appliedLed = settings.ledStatus;
         SendDpiReport(program);
+        pushed.push_back(DpiLightReport(settings.dpiLevel, AppliedDpiCodeAt(config.appliedDpiSet, settings.dpiLevel),
+                                        config.appliedLed));
+        // Also when the mouse is not there: this is what it gets when it comes.
+        program.device.lastPush = std::move(pushed);
+        program.device.lastPushActivationButton = activationButton;
 
         // InvalidateRect only queues the paint, so asking under the lock is safe.
         if (program.ports.ui) program.ports.ui->RequestRepaint();
@@ -150,6 +168,24 @@ void ApplyConfiguration(Program& program) {
         NoteSaveSucceeded(program);
     else
         NotifySaveFailed(program, save->File());
+}
+
+bool ResendLastPush(Program& program) {
+    bool reached = true;
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        const DeviceLink& device = program.device;
+        if (device.lastPush.empty()) return true;  // nothing was ever pushed: nothing to restore
+        // Every report, also after one was refused: the mouse keeps what it took.
+        for (const ReportHead& head : device.lastPush) reached = SendFeatureReport(program, head) && reached;
+        // The mouse asks for the activation click again after such a push.
+        if (device.lastPushActivationButton > 0) {
+            program.config.activation.driverActive = 1;
+            ArmActivation(program, device.lastPushActivationButton);
+        }
+        if (program.ports.ui) program.ports.ui->RequestRepaint();
+    }
+    return reached;
 }
 
 }  // namespace kdx

@@ -263,6 +263,7 @@ std::vector<int32_t> SliderStopsInOrder(const SkinTables& skin, int level) {
 }
 
 std::wstring StatusLineForReaders(Program& program) {
+    if (program.device.devicePresent.load() == 0) return STATUS_NOT_CONNECTED;
     const DriverActivation& a = program.config.activation;
     return StatusLineText(a.driverActive != 0, a.activationButton, true);
 }

@@ -45,6 +45,16 @@ bool InRange(int value, int first, int last) { return value >= first && value <=
 
 void Add(Actions& actions, Step step, int32_t value = 0, Point point = {}) { actions.push_back({step, value, point}); }
 
+void StartPageAnimation(Program& program, Actions& actions) {
+    // exchange: each flag belongs to its thread once it runs.
+    const uint8_t page = program.page.page;
+    if (page == PAGE_MAIN) {
+        if (program.config.activation.blinkThreadRunning.exchange(1) == 0) Add(actions, Step::StartPromptBlink);
+    } else if (page == PAGE_LIGHTING) {
+        if (program.page.previewRunning.exchange(1) == 0) Add(actions, Step::StartColorPreview);
+    }
+}
+
 void GoToPage(Program& program, uint8_t target, Actions& actions) {
     PageState& state = program.page;
     const uint8_t from = state.page;
@@ -57,12 +67,7 @@ void GoToPage(Program& program, uint8_t target, Actions& actions) {
         Add(actions, Step::PaintNow);
         return;
     }
-    if (target == PAGE_MAIN) {
-        // exchange: the flag belongs to the blink thread once it runs.
-        if (program.config.activation.blinkThreadRunning.exchange(1) == 0) Add(actions, Step::StartPromptBlink);
-    } else if (state.previewRunning.exchange(1) == 0) {
-        Add(actions, Step::StartColorPreview);
-    }
+    StartPageAnimation(program, actions);
     Add(actions, Step::RepaintWindow);
     if (from == PAGE_ADVANCED) {
         Add(actions, Step::DestroyMacroControls);
@@ -154,6 +159,15 @@ int32_t HitTest(const SkinButton* table, int tableSize, int lastIndex, Point poi
     for (int i = 0; i <= last; ++i)
         if (table[i].Contains(point.x, point.y)) return i;
     return HOVER_NONE;
+}
+
+Actions DecideVisibility(Program& program, bool shown) {
+    Actions actions;
+    program.page.windowHidden = shown ? 0 : 1;
+    if (!shown) return actions;
+    StartPageAnimation(program, actions);
+    Add(actions, Step::RepaintWindow);
+    return actions;
 }
 
 void ToggleDpiLevel(ProfileSettings& settings, int level) {

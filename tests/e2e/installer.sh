@@ -123,6 +123,10 @@ e2e_check "the program folder is installed" \
     bash -c "cd '$INST' && cmp -s KDX_Lumo.exe '$KDX_PROGRAM_DIR/KDX_Lumo.exe' && cmp -s kdxctl.exe '$KDX_PROGRAM_DIR/kdxctl.exe' && cmp -s config.ini '$KDX_PROGRAM_DIR/config.ini' && cmp -s Macro.dat '$KDX_PROGRAM_DIR/Macro.dat' && diff -r skins '$KDX_PROGRAM_DIR/skins' >/dev/null && [ -f Uninstall.exe ]"
 e2e_check "a Start-menu shortcut to the program" grep -qa 'KDX_Lumo.exe' "$MENU/KDX_Lumo.lnk"
 e2e_check "a Startup shortcut (on by default)" grep -qa 'KDX_Lumo.exe' "$STARTUP/KDX_Lumo.lnk"
+# The shortcuts' strings are UTF-16: compared with their zero bytes dropped.
+lnk_has_tray() { tr -d '\0' <"$1" | grep -qa '/tray'; }
+e2e_check "the Startup shortcut starts it to the tray" lnk_has_tray "$STARTUP/KDX_Lumo.lnk"
+e2e_check "the Start-menu shortcut does not" bash -c "! tr -d '\\0' <'$MENU/KDX_Lumo.lnk' | grep -qa /tray"
 ENTRY=$(entry)
 e2e_check "uninstall entry: name, version, publisher" \
     [ "$(reg_value DisplayName)/$(reg_value DisplayVersion)/$(reg_value Publisher)" = "KDX_Lumo/$VERSION/KDX_Lumo Project" ]

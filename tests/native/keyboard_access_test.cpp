@@ -28,6 +28,7 @@ namespace {
 // distinct 10-pixel square.
 std::unique_ptr<Program> MakeProgram(uint8_t page) {
     auto program = std::make_unique<Program>();
+    program->device.devicePresent = 1;  // the status line speaks of the driver
     SkinTables& skin = program->skin;
     for (int i = 0; i < MAIN_BUTTON_COUNT; ++i) skin.mainButtons[i] = {10 * i, 0, 10, 10, L""};
     for (int i = 0; i < COLOR_BUTTON_COUNT; ++i) skin.colorButtons[i] = {10 * i, 20, 10, 10, L""};
@@ -192,6 +193,9 @@ TEST(AccessTree, RolesStatesValuesAndLocationsFollowTheModelAndTheLoadedSkin) {
             EXPECT_EQ(n.location, (Rect{16, 166, 132, 202}));
         }
     }
+    // Without the mouse the status line reads as the window shows it.
+    program->device.devicePresent = 0;
+    EXPECT_EQ(MainWindowTree(*program).back().name, STATUS_NOT_CONNECTED);
 }
 
 TEST(Keyboard, TabWalksTheFocusOrderBothWaysAndTurnsTheRingOn) {

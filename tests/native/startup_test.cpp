@@ -2,6 +2,7 @@
 // real program folder in a temporary directory.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -92,17 +93,44 @@ TEST_F(StartupTest, ABlinkThreadThatCannotStartLeavesNoRunningFlag) {
     EXPECT_EQ(program.config.activation.blinkThreadStarted, 0) << "the next push must start one";
 }
 
-TEST_F(StartupTest, MissingMouseShowsOneMessageAndCloses) {
+TEST_F(StartupTest, WithoutTheMouseItStartsAllTheSameAndKeepsThePushForIt) {
     mouse.Unplug();
-    EXPECT_FALSE(RunStartup(program, window));
-    EXPECT_EQ(ui.Messages(), std::vector<std::wstring>{L"Please plug-in\u3010KORVIX3\u3011USB Mouse"});
-    ASSERT_GE(window.steps.size(), 2u);
-    EXPECT_EQ(window.steps[window.steps.size() - 2], "tray-delete");
-    EXPECT_EQ(window.steps.back(), "destroy");
+    ASSERT_TRUE(RunStartup(program, window));
+    EXPECT_TRUE(ui.Messages().empty()) << "no mouse is not an error";
+    EXPECT_EQ(window.steps, (std::vector<std::string>{"about", "icon", "title", "shape", "menu154", "menu157"}))
+        << "the window stays";
+    EXPECT_EQ(program.device.devicePresent, 0);
     EXPECT_TRUE(Reports().empty());
-    int altReleases = 0;
-    for (const auto& e : input.Events()) altReleases += e.kind == fakes::FakeInput::Event::Key && e.virtualKey == 0x12 && (e.flags & InputPort::KEY_UP) ? 1 : 0;
-    EXPECT_EQ(altReleases, 8);
+    EXPECT_GE(mouse.RegisterCount(), 1) << "the window hears of the mouse's arrival";
+    // The push happened for the model and the files: what it would have
+    // sent is kept for the mouse.
+    EXPECT_EQ(program.device.lastPush.size(), 10u);
+    EXPECT_EQ(program.config.activation.activationButton, 6);
+}
+
+TEST(StartOptionsTest, TheTraySwitch) {
+    struct Case {
+        const wchar_t* commandLine;
+        bool tray;
+    };
+    const Case cases[] = {
+        {L"KDX_Lumo.exe", false},
+        {L"\"C:\\Program Files\\KDX_Lumo\\KDX_Lumo.exe\" /tray", true},
+        {L"\"C:\\Users\\me\\AppData\\Local\\Programs\\KDX_Lumo\\KDX_Lumo.exe\"  /TRAY ", true},
+        {L"KDX_Lumo.exe -Tray", true},
+        {L"KDX_Lumo.exe /tray2", false},
+        {L"KDX_Lumo.exe /tra", false},
+        {L"KDX_Lumo.exe \"/tray\"", true},
+        {L"KDX_Lumo.exe tray", false},
+        {L"C:\\tray\\KDX_Lumo.exe", false},               // the program's own path is no switch
+        {L"\"C:\\odd /tray dir\\KDX_Lumo.exe\"", false},
+        {L"KDX_Lumo.exe /other /tray", true},
+        {L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.commandLine, c.commandLine + std::wcslen(c.commandLine)));
+        EXPECT_EQ(ParseCommandLine(c.commandLine).tray, c.tray);
+    }
 }
 
 TEST_F(StartupTest, MissingSkinFileEndsBeforeAnythingElseIsRead) {

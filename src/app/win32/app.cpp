@@ -27,9 +27,13 @@ CKDX_LumoApp::CKDX_LumoApp() {
 BOOL CKDX_LumoApp::InitInstance() {
     // Before any window: the program draws itself for each monitor's scale.
     EnableDpiAwareness();
+    const StartOptions options = ParseCommandLine(::GetCommandLineW());
     m_instanceMutex = ::CreateMutexW(nullptr, FALSE, INSTANCE_MUTEX_NAME);
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-        if (HWND running = ::FindWindowW(nullptr, PRODUCT_NAME.c_str())) ::ShowWindow(running, SW_RESTORE);
+        // A start from the tray switch (the sign-in start) finding the
+        // program running leaves it as it is; any other start shows it.
+        if (!options.tray)
+            if (HWND running = ::FindWindowW(nullptr, PRODUCT_NAME.c_str())) ::ShowWindow(running, SW_RESTORE);
         ::CloseHandle(m_instanceMutex);
         return FALSE;
     }
@@ -55,7 +59,7 @@ BOOL CKDX_LumoApp::InitInstance() {
     DeviceEnvironment* devices = CreateDeviceEnvironment();
     program->ports.hid = &devices->Bus();
 
-    auto* dialog = new CKDX_LumoDlg(*program, *ui);
+    auto* dialog = new CKDX_LumoDlg(*program, *ui, options);
     m_pMainWnd = dialog;
     dialog->DoModal();
     return FALSE;
