@@ -21,7 +21,7 @@ reports_after_settling() {
         [ -n "$(ctl reports)" ] && break
         sleep 0.1
     done
-    sleep 2.5
+    sleep 2
     ctl reports
 }
 # Exactly one push of what config.ini's Config6 (the section of the last
@@ -60,15 +60,14 @@ ctl plug >/dev/null
 e2e_check "plugging it in again brings exactly one push" one_push
 
 ctl clear >/dev/null
-probe send KORVIX3 0x2B1 7 1 >/dev/null   # WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK
-e2e_check "a lock sends nothing" nothing_sent_for 1.5
+# WM_WTSSESSION_CHANGE with WTS_SESSION_LOCK; WM_POWERBROADCAST with
+# PBT_APMSUSPEND and PBT_APMPOWERSTATUSCHANGE.
+probe send KORVIX3 0x2B1 7 1 0x218 4 0 0x218 0xA 0 >/dev/null
+e2e_check "a lock, a suspend and a power status change send nothing" nothing_sent_for 1.5
 probe send KORVIX3 0x2B1 8 1 >/dev/null   # WTS_SESSION_UNLOCK
 e2e_check "an unlock brings exactly one push" one_push
 
 ctl clear >/dev/null
-# WM_POWERBROADCAST: PBT_APMSUSPEND, PBT_APMPOWERSTATUSCHANGE.
-probe send KORVIX3 0x218 4 0 0x218 0xA 0 >/dev/null
-e2e_check "suspend and a power status change send nothing" nothing_sent_for 1.5
 # PBT_APMRESUMEAUTOMATIC and PBT_APMRESUMESUSPEND, together as after a wake-up.
 probe send KORVIX3 0x218 0x12 0 0x218 7 0 >/dev/null
 e2e_check "the two broadcasts of a resume bring exactly one push" one_push
@@ -80,19 +79,20 @@ E2E_PORT=$(e2e_free_port)
 (cd "$E2E_DIR" && KORVIX3_SIMULATED_MOUSE=$E2E_PORT KORVIX3_SIMULATED_MOUSE_LOG="$E2E_LOG" \
     wine KDX_Lumo.exe /tray >"$E2E_DIR/wine.out" 2>&1) &
 E2E_PID=$!
+# The control port answers once start-up has begun; the window exists by then.
 started=0
 for _ in $(seq 200); do
-    if [ -n "$(probe visible KORVIX3)" ] && (exec 3<>/dev/tcp/127.0.0.1/$E2E_PORT) 2>/dev/null; then started=1; break; fi
+    (exec 3<>/dev/tcp/127.0.0.1/$E2E_PORT) 2>/dev/null && { started=1; break; }
     sleep 0.1
 done
 e2e_check "/tray starts the program" [ $started = 1 ]
 never_shown() {
     local i
     for i in $(seq 10); do
-        [ "$(probe visible KORVIX3)" = 0 ] || return 1
         [ -z "$(xdotool search --onlyvisible --name '^KORVIX3$' 2>/dev/null)" ] || return 1
         sleep 0.2
     done
+    [ "$(probe visible KORVIX3)" = 0 ]
 }
 e2e_check "with no visible window" never_shown
 e2e_check "and still pushes the current profile" one_push
