@@ -171,20 +171,18 @@ void ApplyConfiguration(Program& program) {
 }
 
 bool ResendLastPush(Program& program) {
+    std::lock_guard<std::recursive_mutex> guard(program.lock);
+    const DeviceLink& device = program.device;
+    if (device.lastPush.empty()) return true;  // nothing was ever pushed: nothing to restore
+    // Every report, also after one was refused: the mouse keeps what it took.
     bool reached = true;
-    {
-        std::lock_guard<std::recursive_mutex> guard(program.lock);
-        const DeviceLink& device = program.device;
-        if (device.lastPush.empty()) return true;  // nothing was ever pushed: nothing to restore
-        // Every report, also after one was refused: the mouse keeps what it took.
-        for (const ReportHead& head : device.lastPush) reached = SendFeatureReport(program, head) && reached;
-        // The mouse asks for the activation click again after such a push.
-        if (device.lastPushActivationButton > 0) {
-            program.config.activation.driverActive = 1;
-            ArmActivation(program, device.lastPushActivationButton);
-        }
-        if (program.ports.ui) program.ports.ui->RequestRepaint();
+    for (const ReportHead& head : device.lastPush) reached = SendFeatureReport(program, head) && reached;
+    // The mouse asks for the activation click again after such a push.
+    if (device.lastPushActivationButton > 0) {
+        program.config.activation.driverActive = 1;
+        ArmActivation(program, device.lastPushActivationButton);
     }
+    if (program.ports.ui) program.ports.ui->RequestRepaint();
     return reached;
 }
 

@@ -57,7 +57,9 @@ PreviewPass PreviewStep(uint8_t mode, int32_t level, const PreviewState& current
 
 namespace {
 
-bool LightingPageShown(const PageState& page) { return page.page.load() == PAGE_LIGHTING && page.windowHidden.load() == 0; }
+bool LightingPageShown(const PageState& page) {
+    return page.page.load() == PAGE_LIGHTING && page.windowHidden.load() == 0;
+}
 
 // Animates until the lighting page is no longer shown (another page, or the
 // window hidden).
