@@ -96,6 +96,9 @@ never_shown() {
 }
 e2e_check "with no visible window" never_shown
 e2e_check "and still pushes the current profile" one_push
+# Another sign-in start leaves it in the tray; a start by hand shows it.
+(cd "$E2E_DIR" && KORVIX3_SIMULATED_MOUSE=$(e2e_free_port) timeout 30 wine KDX_Lumo.exe /tray >/dev/null 2>&1)
+e2e_check "a second /tray start leaves it hidden" never_shown
 (cd "$E2E_DIR" && KORVIX3_SIMULATED_MOUSE=$(e2e_free_port) timeout 30 wine KDX_Lumo.exe >/dev/null 2>&1)
 shown() {
     local i
