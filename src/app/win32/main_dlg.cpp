@@ -118,6 +118,7 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     m_appProfiles = std::make_unique<AppProfilesWin32>(m_program);
     m_appProfiles->Attach(m_hWnd);
     RunStartup(m_program, *this);
+    m_access->SetEventMenu(m_contextMenu.GetSafeHmenu());
     if (m_hWnd != nullptr) m_appProfiles->Start();
     return TRUE;
 }
