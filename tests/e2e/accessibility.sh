@@ -237,7 +237,7 @@ xdotool key Down Return
 sleep 0.5
 store
 e2e_check "the macro list's menu switches the repeat mode" [ "$(e2e_macro_byte $new 40)" = 1 ]
-e2e_check "Tab reaches the macro list again" tab_to "Macro list" 20
+e2e_check "the focus is back on the macro list" focus_is "Macro list"
 xdotool key Menu
 sleep 0.6
 xdotool key Down Down Return

@@ -45,11 +45,20 @@ void MainAccess::SyncFocusFromControls(HWND target) {
     }
 }
 
+bool MainAccess::KeepFocusOnWindow() const {
+    const AreaTable table = m_program.keyboard.focus.table;
+    return table != AreaTable::None && table != AreaTable::Control;
+}
+
 void MainAccess::FocusControlOrWindow() {
     const AreaRef focus = m_program.keyboard.focus;
     if (focus.table == AreaTable::Control && focus.index >= 0 && focus.index < 4) {
         if (HWND control = ::GetDlgItem(m_hwnd, CONTROL_IDS[focus.index])) {
             ::SetFocus(control);
+            // A box reached by the keyboard offers its whole text for
+            // typing over, as in any dialog.
+            if (focus.index == CONTROL_NAME_BOX || focus.index == CONTROL_COUNT_BOX)
+                ::SendMessageW(control, EM_SETSEL, 0, -1);
             return;
         }
     }

@@ -31,6 +31,10 @@ public:
     // After each paint: announces a new status line once.
     void AfterPaint();
     void OnDestroy() { m_anchor.Disconnect(); }
+    // WM_SETFOCUS on the window: true while the keyboard's focus is on an
+    // area, which the window itself holds (not the child control that had
+    // the focus before).
+    bool KeepFocusOnWindow() const;
 
     // AccessibleSource
     std::vector<AccNode> Children() override;
