@@ -84,7 +84,8 @@ public:
     }
     Rect LineScreenRect(int line) override {
         RECT r{};
-        if (m_events && ::SendMessageW(m_events, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&r)) != LB_ERR)
+        const WPARAM at = static_cast<WPARAM>(line);
+        if (m_events && ::SendMessageW(m_events, LB_GETITEMRECT, at, reinterpret_cast<LPARAM>(&r)) != LB_ERR)
             ::MapWindowPoints(m_events, nullptr, reinterpret_cast<POINT*>(&r), 2);
         return Rect{r.left, r.top, r.right, r.bottom};
     }

@@ -115,7 +115,8 @@ void MainAccess::MacroListMenu() {
     // Under the selected line, or at the top of an empty list.
     RECT at{};
     const LRESULT line = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
-    if (line == LB_ERR || ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&at)) == LB_ERR)
+    if (line == LB_ERR ||
+        ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&at)) == LB_ERR)
         at = RECT{};
     else
         at.top = at.bottom;

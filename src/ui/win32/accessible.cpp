@@ -155,7 +155,9 @@ public:
         const HRESULT hr = Check(child);
         return hr == S_OK ? S_FALSE : hr;
     }
-    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* text) override { return NoText(child, text); }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* text) override {
+        return NoText(child, text);
+    }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
         if (focus == nullptr) return E_POINTER;
         ::VariantInit(focus);

@@ -346,7 +346,8 @@ void CMenuDlg::SelectionMoved() {
     Invalidate();
     ::UpdateWindow(m_hWnd);
     const int32_t row = m_program.menu.menuHover;
-    if (row >= 1 && row != HOVER_NONE && !SubMenuHasKeyboard(m_program)) NotifyChild(EVENT_OBJECT_FOCUS, m_hWnd, row - 1);
+    if (row >= 1 && row != HOVER_NONE && !SubMenuHasKeyboard(m_program))
+        NotifyChild(EVENT_OBJECT_FOCUS, m_hWnd, row - 1);
 }
 
 MenuGeometry CMenuDlg::Geometry() const {
@@ -376,8 +377,8 @@ BOOL CMenuDlg::OnInitDialog() {
 }
 
 void CMenuDlg::OnCancel() {
-    ::ShowWindow(m_hWnd, SW_HIDE);
     AnnounceMenuGone();
+    ::ShowWindow(m_hWnd, SW_HIDE);
 }
 
 void CMenuDlg::OnPaint() {

@@ -109,7 +109,8 @@ void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG c
     VARIANT id;
     VariantInit(&id);
     // The window may be gone by now: then the name stays empty.
-    if (object == OBJID_CLIENT && AccessibleObjectFromEvent(hwnd, static_cast<DWORD>(object), static_cast<DWORD>(child), &acc, &id) == S_OK &&
+    if (object == OBJID_CLIENT &&
+        AccessibleObjectFromEvent(hwnd, static_cast<DWORD>(object), static_cast<DWORD>(child), &acc, &id) == S_OK &&
         acc != nullptr) {
         BSTR text = nullptr;
         if (acc->get_accName(id, &text) == S_OK && text != nullptr) Print(text);
