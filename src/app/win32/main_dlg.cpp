@@ -67,6 +67,7 @@ KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
     KDX_ON_MESSAGE(WM_GETOBJECT, OnGetObject)
     KDX_ON_MESSAGE(WM_DESTROY, OnDestroy)
     KDX_ON_MESSAGE(WM_ACCESSIBLE_ACTION, OnAccessibleAction)
+    KDX_ON_MESSAGE(WM_SETFOCUS, OnSetFocus)
 KDX_END_MESSAGE_MAP()
 
 CAboutDlg::CAboutDlg() : fw::CDialog(IDD_ABOUTBOX) {}
@@ -116,6 +117,7 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     m_appProfiles = std::make_unique<AppProfilesWin32>(m_program);
     m_appProfiles->Attach(m_hWnd);
     RunStartup(m_program, *this);
+    m_access->SetEventMenu(m_contextMenu.GetSafeHmenu());
     if (m_hWnd != nullptr) m_appProfiles->Start();
     return TRUE;
 }
@@ -266,6 +268,10 @@ LRESULT CKDX_LumoDlg::OnDestroy(WPARAM, LPARAM) {
 LRESULT CKDX_LumoDlg::OnAccessibleAction(WPARAM table, LPARAM index) {
     m_access->OnAccessibleAction(table, index);
     return 0;
+}
+LRESULT CKDX_LumoDlg::OnSetFocus(WPARAM, LPARAM) {
+    // The dialog would hand the focus back to the control that had it last.
+    return m_access->KeepFocusOnWindow() ? 0 : Default();
 }
 void CKDX_LumoDlg::OnMouseMove(UINT, POINT point) { m_interaction->OnMouseMove(point); }
 void CKDX_LumoDlg::OnLButtonDown(UINT, POINT point) {

@@ -91,6 +91,7 @@ private:
     LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnAccessibleAction(WPARAM table, LPARAM index);
+    LRESULT OnSetFocus(WPARAM, LPARAM);
 
     void AddTrayIcon();
     LRESULT OnDpiChanged(WPARAM dpi, LPARAM suggested);
