@@ -54,7 +54,7 @@ int RunRun(const std::vector<std::string>& args, Io io) {
     return RunAgent(system->System(), options, io);
 }
 
-const VerbRegistrar kRegistrar({"run", "  kdxctl run [--config PATH] [--macros PATH]   (kdxctl run --help)", RunRun});
+const VerbRegistrar kRegistrar({"run", "  kdxctl run [--config PATH] [--macros PATH]\n  kdxctl run --help", RunRun});
 
 }  // namespace
 }  // namespace kdx::ctl
