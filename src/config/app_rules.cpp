@@ -1,5 +1,6 @@
 #include "config/app_rules.h"
 
+#include "base/text_case.h"
 #include "config/decimal.h"
 #include "config/profile_transaction.h"
 #include "platform/ports.h"
@@ -20,10 +21,9 @@ std::wstring_view Trim(std::wstring_view text) {
     return text;
 }
 
-wchar_t Fold(wchar_t c) {
-    if (c == L'/') return L'\\';
-    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
+// As Windows compares file names: case by the Unicode uppercase mapping, and
+// either slash.
+wchar_t Fold(wchar_t c) { return c == L'/' ? L'\\' : UpcaseChar(c); }
 
 bool HasFolder(std::wstring_view program) { return program.find_first_of(L"\\/") != std::wstring_view::npos; }
 

@@ -41,7 +41,8 @@ std::wstring FormatAppRule(const AppRule& rule);
 
 // The file name of a path (after the last '\' or '/').
 std::wstring_view FileNameOf(std::wstring_view path);
-// Same text without regard to ASCII case and with '/' taken as '\'.
+// Same text without regard to case (as Windows compares file names) and with
+// '/' taken as '\'.
 bool SameProgramText(std::wstring_view a, std::wstring_view b);
 
 // Whether a rule's program names this executable: a full path matches only

@@ -117,7 +117,7 @@ struct Document {
     std::string oddByte;  // a UTF-16 file of odd length keeps its last byte
 };
 
-Document Decode(const std::string& bytes) {
+Document Decode(const std::string& bytes, const ByteTextCodec& codec) {
     Document doc;
     const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     if (bytes.size() >= 2 && byteAt(0) == 0xFF && byteAt(1) == 0xFE) {
@@ -138,14 +138,15 @@ Document Decode(const std::string& bytes) {
         if (end != bytes.size()) doc.oddByte = bytes.substr(end);
         return doc;
     }
-    doc.text.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) doc.text.push_back(static_cast<wchar_t>(byteAt(i)));
+    doc.text = codec.Decode(bytes);
     return doc;
 }
 
-std::string Encode(const Document& doc) {
+std::string Encode(const Document& doc, const ByteTextCodec& codec) {
     std::string out;
-    if (doc.encoding == Encoding::Utf16Le) {
+    // Text the file's code page cannot hold: the file becomes UTF-16.
+    if (doc.encoding == Encoding::Utf16Le || !codec.Encode(doc.text, out)) {
+        out.clear();
         out.reserve(2 + doc.text.size() * 2 + doc.oddByte.size());
         out += "\xFF\xFE";
         const auto put = [&](uint32_t unit) {
@@ -162,15 +163,27 @@ std::string Encode(const Document& doc) {
             }
         }
         out += doc.oddByte;
-        return out;
-    }
-    out.reserve(doc.text.size());
-    for (wchar_t ch : doc.text) {
-        const uint32_t c = static_cast<uint32_t>(ch);
-        out.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
     }
     return out;
 }
+
+class Latin1 : public ByteTextCodec {
+public:
+    std::wstring Decode(const std::string& bytes) const override {
+        std::wstring text(bytes.size(), L'\0');
+        for (size_t i = 0; i < bytes.size(); ++i) text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]));
+        return text;
+    }
+    bool Encode(const std::wstring& text, std::string& bytes) const override {
+        bytes.assign(text.size(), '\0');
+        for (size_t i = 0; i < text.size(); ++i) {
+            const uint32_t c = static_cast<uint32_t>(text[i]);
+            if (c > 0xFF) return false;
+            bytes[i] = static_cast<char>(c);
+        }
+        return true;
+    }
+};
 
 // ------------------------------------------------------------------- parsing
 
@@ -221,7 +234,7 @@ std::vector<Line> SplitLines(const std::wstring& text) {
             const size_t close = content.rfind(L']');
             if (close != std::wstring_view::npos) {
                 line.kind = LineKind::Section;
-                line.name = content.substr(1, close - 1);
+                line.name = Trim(content.substr(1, close - 1));
                 lines.push_back(line);
                 continue;
             }
@@ -427,7 +440,12 @@ bool ApplyWrite(std::wstring& text, const ProfileWrite& w) {
 
 }  // namespace
 
-PortableProfileFile::PortableProfileFile() : store_(&DefaultStore()) {}
+const ByteTextCodec& Latin1Codec() {
+    static const Latin1 codec;
+    return codec;
+}
+
+PortableProfileFile::PortableProfileFile() : store_(&DefaultStore()), codec_(&Latin1Codec()) {}
 
 std::wstring PortableProfileFile::Read(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                                        size_t bufferSize) {
@@ -445,7 +463,7 @@ std::vector<std::wstring> PortableProfileFile::ReadMany(const std::wstring& file
     }
     std::vector<std::wstring> values(reads.size());
     if (read != ReadResult::Ok) return values;
-    const Document doc = Decode(bytes);
+    const Document doc = Decode(bytes, *codec_);
     const std::vector<Line> lines = SplitLines(doc.text);
     for (size_t i = 0; i < reads.size(); ++i) values[i] = ValueAt(lines, reads[i].section, reads[i].key, reads[i].bufferSize);
     return values;
@@ -462,13 +480,13 @@ bool PortableProfileFile::WriteMany(const std::wstring& file, const std::vector<
     const ReadResult read = store_->ReadWhole(file, bytes);
     if (read == ReadResult::Failed) return false;
 
-    Document doc = Decode(bytes);
+    Document doc = Decode(bytes, *codec_);
     bool changed = false;
     for (const ProfileWrite& w : writes) changed = ApplyWrite(doc.text, w) || changed;
     if (!changed) return true;
 
     if (read == ReadResult::Ok && !store_->MayWrite(file)) return false;
-    if (!store_->WriteTemp(file, Encode(doc)) || !store_->ReplaceByTemp(file)) {
+    if (!store_->WriteTemp(file, Encode(doc, *codec_)) || !store_->ReplaceByTemp(file)) {
         store_->RemoveTemp(file);
         return false;
     }

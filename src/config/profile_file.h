@@ -5,8 +5,8 @@
 //
 // Reading: a line is split at CR LF, LF or a lone CR; blanks (space, tab, CR,
 // LF, VT, FF) around a line, a key name and a value do not count. "[name]"
-// opens a section (text after the last ']' is ignored; the name inside the
-// brackets is taken as written). Any other non-blank line is a key: the name
+// opens a section (text after the last ']' is ignored; blanks inside the
+// brackets do not count). Any other non-blank line is a key: the name
 // up to the first '=' and the value after it; a line without '=' is a key
 // without a value and reads as empty. Only the first section of a name is
 // searched, and in it the first key of a name wins; names match without
@@ -21,12 +21,18 @@
 // already holds leaves the file untouched.
 //
 // Encoding: a file starting with the UTF-16LE byte-order mark is UTF-16LE and
-// stays so; any other file is read as single bytes and new files are written
-// that way, which is what the profile API does for ASCII content. Bytes
-// 0x80..0xFF map to U+0080..U+00FF (the system code page is not knowable
-// portably), so they survive a rewrite unchanged; characters above U+00FF
-// written to such a file become '?'. A UTF-8 byte-order mark is not special:
-// as on Windows, it makes the first line unrecognisable.
+// stays so; any other file is read through a ByteTextCodec and new files are
+// written that way, as the profile API does in the system's ANSI code page.
+// The portable codec maps bytes 0x80..0xFF to U+0080..U+00FF (the system code
+// page is not knowable portably), so they survive a rewrite unchanged; the
+// Windows program passes the ANSI code page's. A write whose text the codec
+// cannot hold turns the whole file into UTF-16LE with the byte-order mark
+// (which the profile API reads and keeps) rather than writing '?'. A UTF-8
+// byte-order mark is not special: as on Windows, it makes the first line
+// unrecognisable.
+//
+// A section header's name is taken without the blanks inside its brackets
+// ("[ EDIT ]" is section EDIT), as the profile API finds it.
 //
 // A write replaces the whole file through a FileStorePort: a temporary file
 // beside it, flushed to the disk, then moved over it in one step, so a refused,
@@ -67,10 +73,24 @@ private:
     bool durable_;
 };
 
+// How the bytes of a file without a byte-order mark map to text.
+class ByteTextCodec {
+public:
+    virtual ~ByteTextCodec() = default;
+    virtual std::wstring Decode(const std::string& bytes) const = 0;
+    // False when the text holds a character that has no bytes here.
+    virtual bool Encode(const std::wstring& text, std::string& bytes) const = 0;
+};
+
+// Each byte is the character of its value (Latin-1): every byte survives a
+// rewrite; characters above U+00FF have no bytes.
+const ByteTextCodec& Latin1Codec();
+
 class PortableProfileFile : public ProfileFilePort {
 public:
-    PortableProfileFile();  // on the NativeFileStore
-    explicit PortableProfileFile(FileStorePort& store) : store_(&store) {}
+    PortableProfileFile();  // on the NativeFileStore, Latin-1
+    explicit PortableProfileFile(FileStorePort& store, const ByteTextCodec& codec = Latin1Codec())
+        : store_(&store), codec_(&codec) {}
 
     std::wstring Read(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                       size_t bufferSize) override;
@@ -85,6 +105,7 @@ public:
 
 private:
     FileStorePort* store_;
+    const ByteTextCodec* codec_;
 };
 
 }  // namespace kdx

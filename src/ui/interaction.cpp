@@ -59,6 +59,10 @@ void GoToPage(Program& program, uint8_t target, Actions& actions) {
     PageState& state = program.page;
     const uint8_t from = state.page;
     state.page = target;
+    // Whatever changed the page, the focus was on an area of the old one: the
+    // ring would show over the new page and Space would press what it covers.
+    program.keyboard.focus = AreaRef{};
+    program.keyboard.cues = false;
     if (target == PAGE_ADVANCED) {
         Add(actions, Step::RepaintRegion);
         Add(actions, Step::CreateMacroControls);

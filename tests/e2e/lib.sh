@@ -183,6 +183,20 @@ e2e_expected_push() {  # section
     printf '07 09 %02X %02X\n' "$level" "$(( ((code + 8) * 16 + led) % 256 ))"
 }
 
+# Key of section Macros of the copy's Macro.dat.
+e2e_macro_value() {
+    e2e_as_text "$E2E_DIR/Macro.dat" | awk -v k="$1" '
+        /^\[/ { insec = (tolower($0) == "[macros]"); next }
+        insec { i = index($0, "="); if (i && tolower(substr($0, 1, i - 1)) == tolower(k)) { print substr($0, i + 1); exit } }'
+}
+
+# Byte $2 of macro record $1, as a number; "key action delay" of event $2 of record $1.
+e2e_macro_byte() { local v; v=$(e2e_macro_value "$1"); echo $((10#${v:$(($2 * 3)):3})); }
+e2e_macro_event() {
+    local b=$((44 + 4 * $2))
+    echo "$(e2e_macro_byte "$1" $b) $(e2e_macro_byte "$1" $((b + 1))) $(( $(e2e_macro_byte "$1" $((b + 2))) + 256 * $(e2e_macro_byte "$1" $((b + 3))) ))"
+}
+
 # How many function-menu windows are shown.
 e2e_menu_windows() { xdotool search --onlyvisible --name '^MainMenuDlg$' 2>/dev/null | wc -l; }
 

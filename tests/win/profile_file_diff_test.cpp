@@ -8,7 +8,9 @@
 // lines, blanks around '=' and LF line ends; Windows edits the one line), a
 // quoted value exactly one character longer than the buffer (Wine drops one
 // character too many), and UTF-8 or UTF-16BE byte-order marks (Wine honours
-// them, Windows does not).
+// them, Windows does not). Where the program parts from the API on purpose: a
+// value the file's code page cannot hold turns the file into UTF-16 instead
+// of being saved as '?' (below, on its own).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "config/profile_file.h"
+#include "config/win32/code_page_codec_win32.h"
 #include "config/win32/file_store_win32.h"
 #include "config/win32/profile_file_win32.h"
 
@@ -94,6 +97,15 @@ const DiffCase kCases[] = {
      {W(L"Init", L"CurConfig", L"2"), W(L"Config6", L"K1", L"1"), W(L"Config6", L"K2", L"2"),
       W(L"Config6", L"DPI_LEVEL", L"0"), W(L"Config6", L"DPI_SET1", L"300"), W(L"Config2", L"K1", L"1"),
       W(L"Config2", L"K2", L"2"), W(L"Config2", L"DPI_LEVEL", L"0"), W(L"Config2", L"DPI_SET1", L"300")}},
+    // Files without a byte-order mark are in the system's ANSI code page
+    // (1252 here: 0x80 is the euro sign, not U+0080).
+    {"ansi_bytes", "[C]\r\nK=\x80\xE9\x9F\r\n[\xC4rger]\r\nK=1\r\n",
+     {R(L"C", L"K", 10), R(L"\u00c4rger", L"K"), W(L"C", L"K2", L"\u20ac\u00e9\u0178"), W(L"C", L"K", L"\u20ac"),
+      W(L"\u00c4rger", L"K", L"2")}},
+    // Blanks inside a header's brackets do not count (reads only: Wine
+    // rewrites such a file in its own layout).
+    {"blanks_inside_brackets", "[ EDIT ]\r\nK=1\r\n[\tConfig1 ]\r\nK1=5\r\n",
+     {R(L"EDIT", L"K"), R(L"Config1", L"K1"), R(L" edit ", L"K"), R(L"[ EDIT ]", L"K")}},
     {"same_key_twice", kProfiles, {W(L"Config1", L"K1", L"5"), W(L"Config9", L"K1", L"1"), W(L"Config1", L"K1", L"6"),
                                    W(L"config9", L"k1", L"12")}},
 };
@@ -183,7 +195,8 @@ TEST_P(ProfileFileDiffTest, PortableLayerMatchesProfileApi) {
     const DiffCase& c = GetParam();
     const std::wstring stem = folder_ + L"\\" + std::wstring(c.name, c.name + std::char_traits<char>::length(c.name));
     win::Win32ProfileFile api;
-    PortableProfileFile portable;
+    NativeFileStore store;
+    PortableProfileFile portable(store, win::SystemAnsiCodec());
     const std::string expected = Transcript(api, stem + L"_api.ini", c);
     const std::string actual = Transcript(portable, stem + L"_portable.ini", c);
     EXPECT_EQ(actual, expected);
@@ -206,7 +219,7 @@ TEST_P(ProfileFileDiffTest, TransactionMatchesTheWritesOneByOne) {
     win::Win32ProfileFile api;
     for (const ProfileWrite& w : writes) ASSERT_TRUE(api.Write(apiPath, w.section, w.key, w.value));
     win::Win32FileStore store;
-    PortableProfileFile portable(store);
+    PortableProfileFile portable(store, win::SystemAnsiCodec());
     ASSERT_TRUE(portable.WriteMany(portablePath, writes));
     EXPECT_EQ(Show(ReadAll(portablePath)), Show(ReadAll(apiPath)));
     EXPECT_FALSE(portable.Exists(portablePath + L".kdx" + std::to_wstring(GetCurrentProcessId()) + L".tmp"));
@@ -263,6 +276,43 @@ TEST(Win32FileStoreTest, StaleTemporaryFilesGoWithTheNextSave) {
     EXPECT_NE(GetFileAttributesW(fresh.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(program.Read(path, L"Init", L"CurConfig", 5), L"4");
     DeleteFileW(fresh.c_str());
+}
+
+// The codec of a code page: a double-byte one (Japanese) both ways, and no
+// best-fit stand-ins for what a code page has no bytes for.
+TEST(CodePageCodecTest, DecodesAndEncodesExactlyOrRefuses) {
+    const win::CodePageCodec japanese(932), western(1252);
+    const std::string game = "C:\\\x83\x51\x81\x5B\x83\x80\\shooter.exe";
+    EXPECT_EQ(japanese.Decode(game), L"C:\\\u30b2\u30fc\u30e0\\shooter.exe");
+    std::string bytes;
+    EXPECT_TRUE(japanese.Encode(L"C:\\\u30b2\u30fc\u30e0\\shooter.exe", bytes));
+    EXPECT_EQ(bytes, game);
+    EXPECT_FALSE(japanese.Encode(L"caf\u00e9", bytes));  // not "cafe"
+    EXPECT_TRUE(western.Encode(L"caf\u00e9 \u20ac", bytes));
+    EXPECT_EQ(bytes, "caf\xE9 \x80");
+    EXPECT_FALSE(western.Encode(L"\u30b2", bytes));
+    EXPECT_FALSE(western.Encode(L"\u0100", bytes));  // A-macron: best fit would be 'A'
+    EXPECT_EQ(western.Decode("\x80\xE9"), L"\u20ac\u00e9");
+}
+
+// A value the file's code page cannot hold: the program's layer turns the
+// file into UTF-16 with everything it held, which the profile API then reads,
+// instead of a '?' that would never match the program again.
+TEST(ProfileFileEncodingTest, UnheldTextTurnsTheFileUtf16AndTheApiReadsIt) {
+    const std::wstring path = TempFolder() + L"\\unheld.ini";
+    WriteAll(path, "[C]\r\nName=\xE9\x80\r\n");
+    win::Win32FileStore store;
+    PortableProfileFile program(store, win::SystemAnsiCodec());
+    const std::wstring rule = L"2,C:\\\u30b2\u30fc\u30e0\\shooter.exe";
+    ASSERT_TRUE(program.WriteMany(path, {{L"AppProfiles", L"Rule1", rule}}));
+    EXPECT_EQ(Show(ReadAll(path)), Show(Utf16Le(L"[C]\r\nName=\u00e9\u20ac\r\n[AppProfiles]\r\nRule1=" + rule + L"\r\n")));
+    win::Win32ProfileFile api;
+    EXPECT_EQ(api.Read(path, L"AppProfiles", L"Rule1", 64), rule);
+    EXPECT_EQ(api.Read(path, L"C", L"Name", 64), L"\u00e9\u20ac");
+    // And it stays UTF-16 through the next write of plain text.
+    ASSERT_TRUE(program.WriteMany(path, {{L"C", L"K", L"1"}}));
+    EXPECT_EQ(ReadAll(path)->substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(program.Read(path, L"AppProfiles", L"Rule1", 64), rule);
 }
 
 TEST(ProfileFileRefusalTest, WriteIntoMissingFolderIsRefusedByBoth) {

@@ -2,6 +2,9 @@
 
 #include "base/utf8.h"
 #include "config/profile_file.h"
+#ifdef _WIN32
+#include "config/win32/code_page_codec_win32.h"
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -52,7 +55,14 @@ int Run(int argc, char** argv, FILE* out, FILE* err) {
 }
 
 ProfileFilePort& FilesOf(Io io) {
+#ifdef _WIN32
+    // Files without a byte-order mark in the system's code page, as the
+    // program reads them.
+    static NativeFileStore store;
+    static PortableProfileFile real(store, win::SystemAnsiCodec());
+#else
     static PortableProfileFile real;
+#endif
     return io.files != nullptr ? *io.files : real;
 }
 

@@ -10,6 +10,7 @@
 #include "app/win32/ports_win32.h"
 #include "config/profile_file.h"
 #include "config/win32/file_store_win32.h"
+#include "config/win32/code_page_codec_win32.h"
 #include "device/win32/device_environment_win32.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/input_win32.h"
@@ -50,9 +51,10 @@ BOOL CKDX_LumoApp::InitInstance() {
     auto* ui = new Win32UiPort(ProgramNameFromModulePath(m_modulePath));
     program->ports.ui = ui;
     program->ports.threads = new Win32ThreadPort;
-    // The profile API's own semantics, but each save one crash-safe
+    // The profile API's own semantics (the system's ANSI code page for files
+    // without a byte-order mark included), but each save one crash-safe
     // replacement of the file instead of a rewrite per key.
-    program->ports.files = new PortableProfileFile(*new Win32FileStore);
+    program->ports.files = new PortableProfileFile(*new Win32FileStore, SystemAnsiCodec());
     program->ports.clock = new Win32Clock;
     program->ports.input = new Win32Input;
     program->ports.launcher = new Win32Launcher;

@@ -20,6 +20,7 @@
 #include "ui/win32/macro_page_controls.h"
 #include "ui/frame.h"
 #include "ui/skin/skin_reader.h"
+#include "ui/skin/skin_scale.h"
 
 namespace kdx::win {
 
@@ -63,12 +64,15 @@ KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
     KDX_ON_MESSAGE(EDIT_FINISHED_NOTIFY, OnEditFinished)
     KDX_ON_MESSAGE(WM_POSTED_BOX, OnPostedBox)
     KDX_ON_MESSAGE(WM_DPI_CHANGED, OnDpiChanged)
+    KDX_ON_MESSAGE(WM_DISPLAYCHANGE, OnSystemScale)
+    KDX_ON_MESSAGE(WM_SETTINGCHANGE, OnSystemScale)
     KDX_ON_MESSAGE(WM_GETOBJECT, OnGetObject)
     KDX_ON_MESSAGE(WM_DESTROY, OnDestroy)
     KDX_ON_MESSAGE(WM_ACCESSIBLE_ACTION, OnAccessibleAction)
     KDX_ON_MESSAGE(WM_SESSION_CHANGE, OnSessionChange)
     KDX_ON_MESSAGE(WM_TIMER, OnTimer)
     KDX_ON_MESSAGE(WM_WINDOWPOSCHANGED, OnWindowPosChanged)
+    KDX_ON_MESSAGE(WM_SETFOCUS, OnSetFocus)
 KDX_END_MESSAGE_MAP()
 
 CAboutDlg::CAboutDlg() : fw::CDialog(IDD_ABOUTBOX) {}
@@ -115,12 +119,7 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     // monitor the window opens on.
     m_program.skin.dpi = static_cast<int32_t>(WindowDpi(m_hWnd));
     LoadIcons();
-    // The notification area draws its icons at the system's small-icon size,
-    // whatever monitor the window is on.
-    const int traySize = ::GetSystemMetrics(SM_CXSMICON);
-    m_trayIcon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_KDX_LUMO),
-                                                 IMAGE_ICON, traySize, traySize, 0));
-    if (m_trayIcon == nullptr) m_trayIcon = LoadProgramIcon(IDI_KDX_LUMO, false, 96);
+    LoadTrayIcon();
     // Before start-up starts the listener, whose notifications it takes.
     m_appProfiles = std::make_unique<AppProfilesWin32>(m_program);
     m_appProfiles->Attach(m_hWnd);
@@ -128,6 +127,7 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     m_shown = !m_options.tray;
     m_program.page.windowHidden = m_shown ? 0 : 1;
     if (!RunStartup(m_program, *this) || m_hWnd == nullptr) return TRUE;
+    m_access->SetEventMenu(m_contextMenu.GetSafeHmenu());
     m_appProfiles->Start();
     // Unlocking the session and switching back to it re-apply; locking lets
     // go of what shortcuts hold.
@@ -160,9 +160,40 @@ void CKDX_LumoDlg::LoadIcons() {
     if (oldSmall != nullptr) ::DestroyIcon(oldSmall);
 }
 
+// The notification area draws its icons at the system's small-icon size,
+// whatever monitor the window is on, and follows the system's scale.
+void CKDX_LumoDlg::LoadTrayIcon() {
+    const int size = NotificationIconSize(SystemScaleDpi());
+    if (m_trayIcon != nullptr && size == m_traySize) return;
+    HICON icon = LoadProgramIconAt(IDI_KDX_LUMO, size);
+    if (icon == nullptr) return;
+    HICON old = m_trayIcon;
+    m_trayIcon = icon;
+    m_traySize = size;
+    if (old == nullptr) return;
+    // Shown in the notification area or not: when it is not, nothing changes.
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = m_hWnd;
+    nid.uID = TRAY_ICON_ID;
+    nid.uFlags = NIF_ICON;
+    nid.hIcon = m_trayIcon;
+    ::Shell_NotifyIconW(NIM_MODIFY, &nid);
+    ::DestroyIcon(old);
+}
+
+LRESULT CKDX_LumoDlg::OnSystemScale(WPARAM, LPARAM) {
+    LoadTrayIcon();
+    return Default();
+}
+
 LRESULT CKDX_LumoDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {
-    const int32_t newDpi = LOWORD(dpi);
-    if (newDpi <= 0 || newDpi == m_program.skin.dpi) return 0;
+    LoadTrayIcon();
+    // A sender other than the system may pass anything: no DPI is no change,
+    // and a scale beyond what any monitor has is taken as the nearest.
+    if (LOWORD(dpi) == 0) return 0;
+    const int32_t newDpi = ClampDpi(LOWORD(dpi));
+    if (newDpi == m_program.skin.dpi) return 0;
     const int32_t oldDpi = m_program.skin.dpi;
     m_program.skin.dpi = newDpi;
     if (!LoadSkinTables(m_program)) {
@@ -172,9 +203,10 @@ LRESULT CKDX_LumoDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {
     }
     ClearPopupImages();
     m_renderer->Reload(m_hWnd);
+    // Placed where the system suggests; without a suggestion, resized in place.
     const RECT* r = reinterpret_cast<const RECT*>(suggested);
-    ::SetWindowPos(m_hWnd, nullptr, r->left, r->top, m_program.skin.maskWidth, m_program.skin.maskHeight,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_hWnd, nullptr, r != nullptr ? r->left : 0, r != nullptr ? r->top : 0, m_program.skin.maskWidth,
+                   m_program.skin.maskHeight, SWP_NOZORDER | SWP_NOACTIVATE | (r != nullptr ? 0 : SWP_NOMOVE));
     // An open function menu closes; an open warning follows.
     FunctionMenusFollowSkin(m_program, m_hWnd);
     // The controls keep their contents, selection and focus; their place,
@@ -256,6 +288,10 @@ LRESULT CKDX_LumoDlg::OnDestroy(WPARAM, LPARAM) {
 LRESULT CKDX_LumoDlg::OnAccessibleAction(WPARAM table, LPARAM index) {
     m_access->OnAccessibleAction(table, index);
     return 0;
+}
+LRESULT CKDX_LumoDlg::OnSetFocus(WPARAM, LPARAM) {
+    // The dialog would hand the focus back to the control that had it last.
+    return m_access->KeepFocusOnWindow() ? 0 : Default();
 }
 void CKDX_LumoDlg::OnMouseMove(UINT, POINT point) { m_interaction->OnMouseMove(point); }
 void CKDX_LumoDlg::OnLButtonDown(UINT, POINT point) {

@@ -96,6 +96,7 @@ private:
     LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnAccessibleAction(WPARAM table, LPARAM index);
+    LRESULT OnSetFocus(WPARAM, LPARAM);
     LRESULT OnSessionChange(WPARAM reason, LPARAM session);
     LRESULT OnTimer(WPARAM id, LPARAM);
     LRESULT OnWindowPosChanged(WPARAM, LPARAM);
@@ -112,6 +113,11 @@ private:
 
     void AddTrayIcon();
     LRESULT OnDpiChanged(WPARAM dpi, LPARAM suggested);
+    // The system's scale may have changed (display or settings change).
+    LRESULT OnSystemScale(WPARAM, LPARAM);
+    // The notification area's icon at the system's scale; shown already, it
+    // is replaced there.
+    void LoadTrayIcon();
     // The advanced page's controls draw in it: "宋体" at 10 points at the
     // skin tables' DPI, made on first use.
     HFONT ControlFont();
@@ -129,6 +135,7 @@ private:
     HICON m_icon = nullptr;
     HICON m_smallIcon = nullptr;
     HICON m_trayIcon = nullptr;  // at the system's small-icon size
+    int m_traySize = 0;
     HFONT m_controlFont = nullptr;
     HBRUSH m_controlBrush = nullptr;
     std::unique_ptr<MainRenderer> m_renderer;

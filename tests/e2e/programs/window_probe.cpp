@@ -6,6 +6,9 @@
 //                                      lies in the window's own process
 //   window_probe text TITLE ID         prints the text of child control ID
 //   window_probe cursel TITLE ID       prints the selected line of list ID
+//   window_probe command TITLE ID      posts command ID to the window, as its
+//                                      tray menu does
+//   window_probe dpi TITLE DPI null    WM_DPICHANGED without a rectangle
 //   window_probe send TITLE MSG WP LP [MSG WP LP]...
 //                                      sends the messages one right after the
 //                                      other (numbers: decimal or 0x hex) and
@@ -21,6 +24,13 @@
 #include <string>
 
 namespace {
+
+int SendDpiChangeWithoutRectangle(HWND window, int dpi) {
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0, SMTO_ABORTIFHUNG, 10000, &result) != 0
+               ? 0
+               : 1;
+}
 
 int SendDpiChange(HWND window, int dpi, int x, int y) {
     DWORD pid = 0;
@@ -47,7 +57,7 @@ int SendDpiChange(HWND window, int dpi, int x, int y) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: window_probe dpi|text|cursel|send|visible TITLE ...\n");
+        std::fprintf(stderr, "usage: window_probe dpi|text|cursel|command|send|visible TITLE ...\n");
         return 2;
     }
     const std::wstring verb = argv[1];
@@ -71,6 +81,10 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 4) return 2;
     if (verb == L"dpi" && argc == 6)
         return SendDpiChange(window, _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]));
+    if (verb == L"dpi" && argc == 5 && std::wstring(argv[4]) == L"null")
+        return SendDpiChangeWithoutRectangle(window, _wtoi(argv[3]));
+    if (verb == L"command")
+        return ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(_wtoi(argv[3]), 0), 0) ? 0 : 1;
     HWND control = ::GetDlgItem(window, _wtoi(argv[3]));
     if (control == nullptr) return 1;
     if (verb == L"text") {
