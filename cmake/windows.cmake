@@ -31,6 +31,8 @@ target_link_options(KDX_Lumo PRIVATE -municode)
 
 include(${CMAKE_SOURCE_DIR}/cmake/kdxctl.cmake)
 target_sources(kdxctl PRIVATE ${CMAKE_SOURCE_DIR}/tools/kdxctl/kdxctl.rc)
+# wmain: the arguments as UTF-16.
+target_link_options(kdxctl PRIVATE -municode)
 
 # GoogleTest from Debian's source package, built for the target.
 if(EXISTS /usr/src/googletest/CMakeLists.txt)

@@ -59,8 +59,9 @@ private:
     uint64_t due_ = 0;
 };
 
-// What choosing profile n and applying it does: load, push (with the saves a
-// push makes), under the same locking as every push.
-void SwitchToProfile(Program& program, int profile);
+// What choosing profile n and applying it does: load (read before the lock
+// is taken), push (with the saves a push makes), under the same locking as
+// every push. A profile that cannot be read changes nothing: false.
+bool SwitchToProfile(Program& program, int profile);
 
 }  // namespace kdx

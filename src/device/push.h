@@ -40,6 +40,10 @@ bool SendFeatureReport(Program& program, const ReportHead& head);
 bool SendDpiReport(Program& program);
 
 void ApplyConfiguration(Program& program);
+// Profile n of config.ini becomes the current one and is pushed (the
+// next-profile button, the automatic switch). A profile that cannot be read
+// changes nothing, pushes nothing and saves nothing: false.
+bool PushProfile(Program& program, int profile);
 void SendReleaseReport(Program& program);
 
 }  // namespace kdx

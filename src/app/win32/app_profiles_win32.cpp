@@ -4,9 +4,10 @@
 
 #include "app/win32/app_profiles_dlg.h"
 #include "base/program.h"
-#include "base/save_failure.h"
 #include "base/win32/resource.h"
+#include "base/save_failure.h"
 #include "config/app_rules.h"
+#include "config/profile_transaction.h"
 #include "ui/osd.h"
 
 namespace kdx::win {
@@ -116,8 +117,7 @@ void AppProfilesWin32::OnTimer() {
     // Modal loops of our own (the rules dialog, message boxes) wait too.
     if (!m_dialogOpen) {
         if (const std::optional<AutoSwitch> s = m_decider.Decide(Now(), m_program.config.currentProfile)) {
-            SwitchToProfile(m_program, s->profile);
-            ShowOsd(OsdProfileText(s->profile, s->program));
+            if (SwitchToProfile(m_program, s->profile)) ShowOsd(OsdProfileText(s->profile, s->program));
         }
     }
     ArmTimer();
@@ -142,16 +142,26 @@ void AppProfilesWin32::ShowOsd(const std::wstring& text) {
 }
 
 void AppProfilesWin32::ToggleAutomatic() {
-    AppProfileSettings s = LoadAppProfiles(*m_program.ports.files, m_program.paths.configPath);
-    s.enabled = !m_decider.Settings().enabled;
-    const bool saved = SaveAppProfiles(*m_program.ports.files, m_program.paths.configPath, s);
-    ApplySettings(s);
-    if (!saved) NotifySaveFailed(m_program, m_program.paths.configPath);
+    ProfileFilePort& files = *m_program.ports.files;
+    const std::wstring& config = m_program.paths.configPath;
+    // Rules that could not be read are not written back as none.
+    std::optional<AppProfileSettings> s = TryLoadAppProfiles(files, config);
+    ProfileTransaction save(files, config);
+    if (s) s->enabled = !m_decider.Settings().enabled;
+    if (!s || !AddAppProfiles(save, files, config, *s)) {
+        NotifyReadFailed(m_program, config);
+        return;
+    }
+    // Sealed here, written by the saver thread, which tells a refusal.
+    SubmitSave(m_program, std::move(save));
+    ApplySettings(*s);
 }
 
 void AppProfilesWin32::ToggleOsd() {
     const bool on = ReadOsdEnabled(*m_program.ports.files, m_program.paths.configPath);
-    if (!WriteOsdEnabled(*m_program.ports.files, m_program.paths.configPath, !on)) NotifySaveFailed(m_program, m_program.paths.configPath);
+    ProfileTransaction save(*m_program.ports.files, m_program.paths.configPath);
+    AddOsdEnabled(save, !on);
+    SubmitSave(m_program, std::move(save));
 }
 
 void AppProfilesWin32::OpenDialog() {
