@@ -59,21 +59,26 @@ bool SaveQueue::RunOne(std::unique_lock<std::mutex>& lock) {
 
 void SaveQueue::Serve() {
     std::unique_lock<std::mutex> lock(mutex_);
+    serving_ = true;
     for (;;) {
         changed_.wait(lock, [this] { return (!queue_.empty() && !running_) || (stopping_ && queue_.empty()); });
         if (stopping_ && queue_.empty()) break;
         RunOne(lock);
     }
     served_ = false;
+    serving_ = false;
     changed_.notify_all();
 }
 
 void SaveQueue::Stop() {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!served_) return;
+    if (!serving_) {
+        served_ = false;  // a thread that never ran
+        return;
+    }
     stopping_ = true;
     changed_.notify_all();
-    changed_.wait(lock, [this] { return !served_; });
+    changed_.wait(lock, [this] { return !serving_; });
 }
 
 void SaveQueue::RunQueued() {

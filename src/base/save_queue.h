@@ -32,7 +32,8 @@ public:
     // The saver thread's body: runs the work as it comes, until Stop.
     void Serve();
     // Ends Serve once the work handed over before it has run (tests join the
-    // thread); work handed over later runs on the caller's thread.
+    // thread); work handed over later runs on the caller's thread. Work
+    // queued for a saver thread that never ran stays queued (RunQueued).
     void Stop();
     // Runs the work queued so far on the calling thread, unless another
     // thread is running work (tests drive the queue with it).
@@ -50,7 +51,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Work> queue_;
-    bool served_ = false;
+    bool served_ = false;   // work goes to the queue
+    bool serving_ = false;  // Serve is running
     bool stopping_ = false;
     bool running_ = false;     // a thread is running a piece of work
     uint64_t handedOver_ = 0;  // pieces of work queued so far
