@@ -178,6 +178,24 @@ e2e_check "the upgrade replaces the executable" cmp -s "$INST/KDX_Lumo.exe" "$KD
 e2e_check "the upgrade replaces the skins folder" bash -c "[ ! -e '$INST/skins/stale.txt' ] && diff -r '$INST/skins' '$KDX_PROGRAM_DIR/skins' >/dev/null"
 e2e_check "the upgrade puts the Start-menu shortcut back" [ -f "$MENU/KDX_Lumo.lnk" ]
 
+# A copy that this user cannot look into (started as administrator) still
+# counts as running: a mutex check that fails for any reason but "no such
+# mutex" refuses the install.
+HOLDER=${KDX_BUILD_DIR:-$E2E_ROOT/build}/win-x86_64/holder.exe
+wine "$HOLDER" mutex CKDX_LumoApp 8 >"$W/holder.out" 2>/dev/null &
+holder=$!
+for _ in $(seq 100); do [ -s "$W/holder.out" ] && break; sleep 0.1; done
+if [ "$(tr -d '\r' <"$W/holder.out")" = denied ]; then
+    before=$(state)
+    setup /S
+    rc=$?
+    e2e_check "a silent install exits with 2 while the program's mutex cannot be opened" [ "$rc" -eq 2 ]
+    e2e_check "and changes nothing" [ "$(state)" = "$before" ]
+else
+    e2e_log "this Wine lets anyone open a mutex with an empty access list: the denied check is not possible here"
+fi
+wait "$holder" 2>/dev/null
+
 # Silent uninstall: the program and its entries go, the user's files stay.
 wine "$INST_WIN\\Uninstall.exe" /S >/dev/null 2>&1
 wineserver -w
@@ -195,5 +213,27 @@ rc=$?
 ENTRY=$(entry)
 e2e_check "/D= installs into the folder given" \
     bash -c "[ $rc -eq 0 ] && [ -f '$WINEPREFIX/drive_c/KDX/KDX_Lumo.exe' ] && [ '$(reg_value InstallLocation)' = 'C:\KDX' ]"
+
+# Uninstalling with the user's files (Yes to the question) also removes what
+# saves cut short left beside them, and so the folder.
+KDX="$WINEPREFIX/drive_c/KDX"
+for leftover in config.ini.kdx1234.tmp config.ini.kdx88.old Macro.dat.kdx1234.tmp; do printf 'x' >"$KDX/$leftover"; done
+wine 'C:\KDX\Uninstall.exe' '_?=C:\KDX' >/dev/null 2>&1 &
+uninstaller=$!
+# Its confirmation page (Return: Uninstall), the question (y: Yes), its
+# last page (Return: Close); each window has the uninstaller's title.
+for key in Return y Return; do
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name 'KDX_Lumo Uninstall' 2>/dev/null | tail -1)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    sleep 1
+    [ -n "$window" ] && xdotool windowactivate --sync "$window" 2>/dev/null; xdotool key --window "$window" "$key" 2>/dev/null
+    sleep 1
+done
+for _ in $(seq 100); do kill -0 "$uninstaller" 2>/dev/null || break; sleep 0.1; done
+e2e_check "uninstall with the user's files removes the leftovers of interrupted saves and the folder" [ ! -e "$KDX" ]
+[ -e "$KDX" ] && ls -la "$KDX"
 
 e2e_end
