@@ -11,6 +11,9 @@
 //                                     copy started as administrator looks to
 //                                     a user's process); prints "denied" when
 //                                     this system enforces that, "allowed" if not
+//   holder event NAME SECONDS         owns an event of that name, so that opening
+//                                     a mutex of that name fails (not with "not
+//                                     found"); prints "made"
 //
 // Exit status 0 on success, 1 when the file or the mutex could not be had.
 #include <winsock2.h>
@@ -82,6 +85,16 @@ int HoldMutex(const wchar_t* name, int seconds) {
     return 0;
 }
 
+int HoldEvent(const wchar_t* name, int seconds) {
+    HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, name);
+    if (event == nullptr) return 1;
+    std::printf("made\n");
+    std::fflush(stdout);
+    ::Sleep(static_cast<DWORD>(seconds) * 1000);
+    ::CloseHandle(event);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -91,6 +104,7 @@ int wmain(int argc, wchar_t** argv) {
         return HoldFile(argv[2], _wtoi(argv[3]), _wtoi(argv[4]), button);
     }
     if (argc == 4 && std::wcscmp(argv[1], L"mutex") == 0) return HoldMutex(argv[2], _wtoi(argv[3]));
-    std::fprintf(stderr, "usage: holder file PATH MS PORT BUTTON | holder mutex NAME SECONDS\n");
+    if (argc == 4 && std::wcscmp(argv[1], L"event") == 0) return HoldEvent(argv[2], _wtoi(argv[3]));
+    std::fprintf(stderr, "usage: holder file PATH MS PORT BUTTON | holder mutex|event NAME SECONDS\n");
     return 2;
 }
