@@ -31,6 +31,8 @@ target_link_options(KDX_Lumo PRIVATE -municode)
 
 include(${CMAKE_SOURCE_DIR}/cmake/kdxctl.cmake)
 target_sources(kdxctl PRIVATE ${CMAKE_SOURCE_DIR}/tools/kdxctl/kdxctl.rc)
+# wmain: the arguments as UTF-16.
+target_link_options(kdxctl PRIVATE -municode)
 
 # GoogleTest from Debian's source package, built for the target.
 if(EXISTS /usr/src/googletest/CMakeLists.txt)
@@ -67,6 +69,10 @@ target_link_options(front_window PRIVATE -municode)
 # Reads and nudges the program's window from outside (display scale tests).
 add_executable(window_probe ${CMAKE_SOURCE_DIR}/tests/e2e/programs/window_probe.cpp)
 target_link_options(window_probe PRIVATE -municode)
+# Holds a file or the program's mutex against it (the save tests, the installer's).
+add_executable(holder ${CMAKE_SOURCE_DIR}/tests/e2e/programs/holder.cpp)
+target_link_libraries(holder PRIVATE ws2_32)
+target_link_options(holder PRIVATE -municode)
 # The accessibility client the end-to-end tests read the windows with.
 add_executable(acc_client ${CMAKE_SOURCE_DIR}/tests/e2e/acc_client/acc_client.cpp)
 target_link_libraries(acc_client PRIVATE oleacc oleaut32 ole32 uuid)

@@ -1,7 +1,5 @@
 #include "app/auto_profile.h"
 
-#include <mutex>
-
 #include "base/program.h"
 #include "config/config_store.h"
 #include "device/push.h"
@@ -65,16 +63,7 @@ std::optional<AutoSwitch> AutoProfileDecider::Decide(uint64_t now, int currentPr
     return AutoSwitch{target, std::wstring(FileNameOf(front_.path))};
 }
 
-void SwitchToProfile(Program& program, int profile) {
-    {
-        std::lock_guard<std::recursive_mutex> guard(program.lock);
-        program.config.currentProfile = profile;
-        LoadProfile(program, program.paths.configPath, profile, false);
-    }
-    // Outside the lock: the push may show a message box.
-    ApplyConfiguration(program);
-    if (program.ports.ui) program.ports.ui->RequestRepaint();
-}
+bool SwitchToProfile(Program& program, int profile) { return PushProfile(program, profile); }
 
 std::optional<AutoSwitch> RunDueSwitch(AutoProfileDecider& decider, Program& program, uint64_t now) {
     const std::optional<AutoSwitch> s = decider.Decide(now, program.config.currentProfile);

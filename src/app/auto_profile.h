@@ -93,9 +93,10 @@ private:
     AutoProfileDecider& decider_;
 };
 
-// What choosing profile n and applying it does: load, push (with the saves a
-// push makes), under the same locking as every push.
-void SwitchToProfile(Program& program, int profile);
+// What choosing profile n and applying it does: load (read before the lock
+// is taken), push (with the saves a push makes), under the same locking as
+// every push. A profile that cannot be read changes nothing: false.
+bool SwitchToProfile(Program& program, int profile);
 
 // At or after NextDue: decides and carries out the switch, busy meanwhile so
 // that a box the push raises (its modal loop runs the timer and the

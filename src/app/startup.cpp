@@ -64,7 +64,9 @@ StartOptions ParseCommandLine(const std::wstring& commandLine) {
 
 bool RunStartup(Program& p, MainWindowSteps& window) {
     // The worker threads start before anything is read or the device is
-    // open; both cope with that.
+    // open; they cope with that. The saver first: every save of the others
+    // goes to it.
+    p.saves.StartSaver(*p.ports.threads);
     p.ports.threads->Start([&p] { ListenerThread(p); }, ThreadPriority::Highest);
     if (p.config.activation.blinkThreadRunning.exchange(1) == 0) StartPromptBlinkThread(p);
 
@@ -78,9 +80,9 @@ bool RunStartup(Program& p, MainWindowSteps& window) {
         return false;
     }
     p.paths.configPath = p.paths.appDir + L"\\config.ini";
-    const int profile = ReadCurrentProfileNumber(p, p.paths.configPath);
-    p.config.currentProfile = profile;
-    LoadProfile(p, p.paths.configPath, profile, false);
+    // A config.ini that cannot be read (another program holds it) is not
+    // taken for one of zeros: nothing of it is pushed or saved.
+    const bool profileLoaded = LoadStartupProfile(p);
 
     window.ShapeWindow();
 
@@ -102,7 +104,7 @@ bool RunStartup(Program& p, MainWindowSteps& window) {
     // mouse arrives.
     p.device.devicePresent = DiscoverDevice(p);
     p.ports.clock->Sleep(5);
-    ApplyConfiguration(p);
+    if (profileLoaded) ApplyConfiguration(p);
     return true;
 }
 
@@ -115,6 +117,8 @@ void RunCloseSequence(Program& p, MainWindowSteps& window) {
     window.RemoveTrayIcon();
     if (IsValidHandle(p.device.writeHandle.load())) SendReleaseReport(p);
     window.DestroyWindow();
+    // The process ends next: the saves sealed so far reach the disk first.
+    p.saves.Flush(SAVE_FLUSH_AT_CLOSE_MS);
 }
 
 }  // namespace kdx

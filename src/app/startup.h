@@ -39,8 +39,13 @@ public:
 // not connected and pushes when it arrives.
 bool RunStartup(Program& program, MainWindowSteps& window);
 
-// Alt releases, tray icon deleted, release report, window destroyed.
+// Alt releases, tray icon deleted, release report, window destroyed; then
+// waits (at most SAVE_FLUSH_AT_CLOSE_MS) for the saves still on their way.
 void RunCloseSequence(Program& program, MainWindowSteps& window);
+
+// Long enough for a disk, a busy file's retries and a queue of presses; a
+// disk that hangs does not keep the program from ending.
+constexpr uint32_t SAVE_FLUSH_AT_CLOSE_MS = 3000;
 
 constexpr uint8_t VK_ALT = 0x12;
 constexpr int ALT_RELEASES_AT_CLOSE = 8;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "base/paths.h"
+#include "base/save_failure.h"
+#include "base/save_queue.h"
 #include "config/config_model.h"
 #include "device/device_link.h"
 #include "macro/editing_state.h"
@@ -82,8 +84,10 @@ struct Program {
     // window, mute), so that an interruption can let go of them.
     HeldInput shortcutInput{&ports.input};
 
-    // A save failure has been told and no save has succeeded since.
-    std::atomic<bool> saveFailureTold{false};
+    // The saver thread's queue: sealed saves wait here for the disk.
+    SaveQueue saves;
+    // Files whose failed save or read has been told, until they work again.
+    FileEpisodes fileEpisodes;
 };
 
 }  // namespace kdx

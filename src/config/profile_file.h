@@ -34,44 +34,31 @@
 // A section header's name is taken without the blanks inside its brackets
 // ("[ EDIT ]" is section EDIT), as the profile API finds it.
 //
-// A write replaces the whole file through a FileStorePort: a temporary file
-// beside it, flushed to the disk, then moved over it in one step, so a refused,
-// failed or interrupted write leaves the old file whole and returns false. A
-// file without write permission is refused even though replacing it by
-// renaming would work. WriteMany applies all its writes to one reading of the
-// file and replaces it once (not at all when nothing changes); the bytes are
-// those the same Write calls in order would leave. ReadMany parses the file
-// once. Calls are serialised process-wide, as the profile API does.
+// A write replaces the whole file through a FileStorePort, as
+// config/file_replace.h decides: a temporary file beside it, flushed to the
+// disk, then moved over it in one step, a busy file tried again for a short
+// while; a refused, failed or interrupted write leaves the old file whole and
+// is refused. A file without write permission is refused even though
+// replacing it by renaming would work. WriteMany applies all its writes to one
+// reading of the file and replaces it once (not at all when nothing changes:
+// Unchanged); the bytes are those the same Write calls in order would leave.
+// ReadMany parses the file once. Calls are serialised process-wide, as the
+// profile API does.
 //
 // Paths are UTF-8 on POSIX systems, where '\' is taken as '/' so that the
-// program's Windows-style paths work unchanged; _wfopen is used on Windows.
+// program's Windows-style paths work unchanged.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ports.h"
+#ifndef _WIN32
+#include "config/linux/file_store_posix.h"
+#endif
 
 namespace kdx {
-
-// The file store of the C library and POSIX: fsync of the temporary file and
-// of its folder, rename over the original. On Windows, where the C library
-// cannot replace a file in one step, the old file is moved aside first; the
-// program itself passes its Win32 store instead.
-class NativeFileStore : public FileStorePort {
-public:
-    // durable = false skips the flushes to the disk (benchmarks of the old path).
-    explicit NativeFileStore(bool durable = true) : durable_(durable) {}
-    ReadResult ReadWhole(const std::wstring& path, std::string& bytes) override;
-    bool Exists(const std::wstring& path) override;
-    bool MayWrite(const std::wstring& path) override;
-    bool WriteTemp(const std::wstring& path, const std::string& bytes) override;
-    bool ReplaceByTemp(const std::wstring& path) override;
-    void RemoveTemp(const std::wstring& path) override;
-
-private:
-    bool durable_;
-};
 
 // How the bytes of a file without a byte-order mark map to text.
 class ByteTextCodec {
@@ -88,7 +75,9 @@ const ByteTextCodec& Latin1Codec();
 
 class PortableProfileFile : public ProfileFilePort {
 public:
+#ifndef _WIN32
     PortableProfileFile();  // on the NativeFileStore, Latin-1
+#endif
     explicit PortableProfileFile(FileStorePort& store, const ByteTextCodec& codec = Latin1Codec())
         : store_(&store), codec_(&codec) {}
 
@@ -98,10 +87,12 @@ public:
                const std::wstring& value) override;
     bool Exists(const std::wstring& file) override;
     std::vector<std::wstring> ReadMany(const std::wstring& file, const std::vector<ProfileRead>& reads) override;
-    bool WriteMany(const std::wstring& file, const std::vector<ProfileWrite>& writes) override;
+    std::optional<std::vector<std::wstring>> TryReadMany(const std::wstring& file,
+                                                         const std::vector<ProfileRead>& reads) override;
+    SaveOutcome WriteMany(const std::wstring& file, const std::vector<ProfileWrite>& writes) override;
 
-    // The file exists and can be opened for reading.
-    static bool IsReadable(const std::wstring& file);
+    // The file exists and can be read.
+    bool IsReadable(const std::wstring& file);
 
 private:
     FileStorePort* store_;

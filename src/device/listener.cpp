@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/program.h"
-#include "base/save_failure.h"
 #include "config/config_store.h"
+#include "config/profile_transaction.h"
 #include "device/hid_port.h"
 #include "device/push.h"
 
@@ -81,6 +81,7 @@ void PlayEvent(InputPort& input, const MacroEvent& e) {
 
 void StepDpi(Program& program, int32_t action) {
     int dpiCode;
+    ProfileTransaction save(*program.ports.files, program.paths.configPath);
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         ProfileSettings& settings = program.config.settings;
@@ -88,27 +89,21 @@ void StepDpi(Program& program, int32_t action) {
         SendDpiReport(program);
         dpiCode = AppliedDpiCodeAt(program.config.appliedDpiSet, settings.dpiLevel);
         if (program.ports.ui) program.ports.ui->RequestRepaint();
+        // The level and the profile it belongs to as they are now, sealed
+        // here so that a newer press or a switch from another thread is
+        // never overwritten by this one. The saver thread writes it: the
+        // next press never waits for the disk.
+        AddDpiLevel(save, program.config, program.config.currentProfile);
+        save.Seal();
     }
     if (program.hooks.dpiChangedByMouse) program.hooks.dpiChangedByMouse(dpiCode);
-    // The level is read for the file under the lock again, so a newer press
-    // from another thread is never overwritten by this one; the disk is
-    // written after the lock is released.
-    if (!SaveDpiLevel(program, program.paths.configPath, program.config.currentProfile))
-        NotifySaveFailed(program, program.paths.configPath);
+    SubmitSave(program, std::move(save));
 }
 
 void NextProfile(Program& program) {
-    int32_t next;
-    {
-        std::lock_guard<std::recursive_mutex> guard(program.lock);
-        const int32_t current = program.config.currentProfile;
-        next = current >= 1 && current < PROFILE_COUNT ? current + 1 : 1;
-        program.config.currentProfile = next;
-        LoadProfile(program, program.paths.configPath, next, false);
-    }
-    // Outside the lock: the push may show a message box.
-    ApplyConfiguration(program);
-    if (program.ports.ui) program.ports.ui->RequestRepaint();
+    const int32_t current = program.config.currentProfile;
+    const int32_t next = current >= 1 && current < PROFILE_COUNT ? current + 1 : 1;
+    if (!PushProfile(program, next)) return;
     if (program.hooks.profileChangedByMouse) program.hooks.profileChangedByMouse(next);
 }
 

@@ -76,7 +76,9 @@ namespace {
 
 // Code 19 is withdrawn: each such button becomes 12 and the user is told once
 // per button, in button order. The rewrite happens under the lock; the boxes
-// are shown after it is released, before any report goes out.
+// are handed to the window's thread after it is released: on that thread
+// they are shown before any report goes out, and a push on the listener's
+// thread (the next-profile button) never waits for the user.
 void WithdrawColorPick(Program& program) {
     int withdrawn = 0;
     {
@@ -89,7 +91,7 @@ void WithdrawColorPick(Program& program) {
         }
     }
     if (program.ports.ui)
-        for (int i = 0; i < withdrawn; ++i) program.ports.ui->MessageBox(TEXT_COLOR_PICK_WITHDRAWN);
+        for (int i = 0; i < withdrawn; ++i) program.ports.ui->PostMessageBox(TEXT_COLOR_PICK_WITHDRAWN);
 }
 
 void ArmActivation(Program& program, int button) {
@@ -163,11 +165,15 @@ void ApplyConfiguration(Program& program) {
             save->Seal();
         }
     }
-    if (!save) return;
-    if (save->Commit())
-        NoteSaveSucceeded(program);
-    else
-        NotifySaveFailed(program, save->File());
+    if (save) SubmitSave(program, std::move(*save));
+}
+
+bool PushProfile(Program& program, int profile) {
+    // Read before the lock: the lock is never held while a disk is waited for.
+    if (!SelectProfile(program, profile)) return false;
+    ApplyConfiguration(program);
+    if (program.ports.ui) program.ports.ui->RequestRepaint();
+    return true;
 }
 
 bool ResendLastPush(Program& program) {

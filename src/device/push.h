@@ -45,6 +45,10 @@ void ApplyConfiguration(Program& program);
 // report (also when nothing was ever pushed); false when one was refused or
 // there is no write handle.
 bool ResendLastPush(Program& program);
+// Profile n of config.ini becomes the current one and is pushed (the
+// next-profile button, the automatic switch). A profile that cannot be read
+// changes nothing, pushes nothing and saves nothing: false.
+bool PushProfile(Program& program, int profile);
 void SendReleaseReport(Program& program);
 
 }  // namespace kdx

@@ -243,8 +243,8 @@ Actions DecideRelease(Program& program, Point point) {
         Add(actions, Step::ApplyConfiguration);
     } else if (InRange(hover, AREA_PROFILE_FIRST, AREA_PROFILE_LAST)) {
         const int profile = hover - AREA_PROFILE_FIRST + 1;
-        program.config.currentProfile = profile;
-        // Loaded only: the mouse gets it at the next apply.
+        // Chosen and loaded together, once it has been read: the mouse gets
+        // it at the next apply.
         Add(actions, Step::LoadProfile, profile);
         Add(actions, Step::RepaintWindow);
     } else if (hover == AREA_MINIMISE) {

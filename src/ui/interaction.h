@@ -46,7 +46,7 @@ enum class Step : uint8_t {
     SaveProfile,          // current profile into config.ini
     ImportProfile,
     ExportProfile,
-    LoadProfile,          // profile number (value) from config.ini
+    LoadProfile,          // profile number (value) from config.ini becomes the current one
     DiscardEdits,         // SaveDpiLevel(6) then LoadProfile(6): back to the last push
     ApplyConfiguration,
     RestoreFactoryDefaults,

@@ -87,12 +87,12 @@ e2e_check "CurConfig stays 1" [ "$(ini Init CurConfig)" = 1 ]
 e2e_click_area main 13
 wait_hidden
 e2e_check "once the window is hidden the shooter's profile 2 is pushed, exactly" reports_become "$PROFILE2"
-e2e_check "CurConfig follows to 2" [ "$(ini Init CurConfig)" = 2 ]
+e2e_check "CurConfig follows to 2" e2e_ini_is Init CurConfig 2
 
 ctl clear >/dev/null
 front $EDITOR_AT
 e2e_check "the editor (a full-path rule, in Japanese) gets exactly profile 4's ten reports" reports_become "$PROFILE4"
-e2e_check "CurConfig follows to 4" [ "$(ini Init CurConfig)" = 4 ]
+e2e_check "CurConfig follows to 4" e2e_ini_is Init CurConfig 4
 e2e_check "ten reports, not more" [ "$(sleep 0.6; ctl reports | wc -l)" = 10 ]
 
 ctl clear >/dev/null

@@ -163,6 +163,17 @@ e2e_ini() {  # section key
         insec { i = index($0, "="); if (i && tolower(substr($0, 1, i - 1)) == k) { print substr($0, i + 1); exit } }'
 }
 
+# True once a key of config.ini holds the value, waiting up to 3 s: saves
+# reach the disk from the program's saver thread, a moment after the reports.
+e2e_ini_is() {  # section key value
+    local i
+    for i in $(seq 30); do
+        [ "$(e2e_ini "$1" "$2")" = "$3" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # The ten reports a push of this section of config.ini sends (bytes as the
 # simulated mouse lists them), worked out here from the section's codes.
 e2e_expected_push() {  # section

@@ -300,8 +300,9 @@ TEST_F(DeciderTest, UnreadableProgramsAreToldApartByTheirProcess) {
     EXPECT_EQ(RunUntil(now + 1000), std::vector<int>{5});
 }
 
-// A switch whose push raises a box: the box's modal loop runs the timer and
-// the foreground hook, and must not start a second switch inside the first.
+// A switch whose push raises a box: were the box's modal loop to run inside
+// the switch (its timer and the foreground hook), it must not start a second
+// switch inside the first. The hand-over of the box stands in for that loop.
 TEST(AutoSwitchTest, NoSwitchStartsWhileTheBoxOfAnotherIsUp) {
     testing::DeviceWorld world;
     world.Start();
@@ -317,7 +318,7 @@ TEST(AutoSwitchTest, NoSwitchStartsWhileTheBoxOfAnotherIsUp) {
     decider.SetSettings(s);
     uint64_t now = 1000;
     int boxes = 0;
-    world.ui.onBox = [&] {
+    world.ui.onPost = [&] {
         ++boxes;
         decider.OnForeground(now, L"edit.exe", false);
         now += 1000;

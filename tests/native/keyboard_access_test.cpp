@@ -387,7 +387,7 @@ TEST(Keyboard, SpaceShowsThePressedLookUntilItsRelease) {
               (Actions{{Step::RepaintWindow}, {Step::LoadProfile, 3}, {Step::RepaintWindow}}));
     EXPECT_EQ(program->page.buttonDown.load(), 0);
     EXPECT_EQ(program->page.mainHover.load(), 30);
-    EXPECT_EQ(program->config.currentProfile.load(), 3);
+    EXPECT_EQ(program->config.currentProfile.load(), 2);  // chosen when the load is carried out
 }
 
 TEST(Keyboard, ArrowsMoveSlidersInScreenOrderAndChooseInGroups) {
@@ -438,7 +438,7 @@ TEST(Keyboard, CtrlTabChangesPagesAltDigitChoosesProfilesEscapeIsNotTaken) {
     KeyResult profile = DecideKey(*program, alt);
     const Actions release = ReleaseKeyPress(*program);
     EXPECT_TRUE(profile.handled);
-    EXPECT_EQ(program->config.currentProfile.load(), 5);
+    EXPECT_EQ(program->config.currentProfile.load(), 2);  // chosen when the load is carried out
     EXPECT_NE(std::find(release.begin(), release.end(), Action{Step::LoadProfile, 5}), release.end());
     alt.digit = 6;
     EXPECT_FALSE(DecideKey(*program, alt).handled);

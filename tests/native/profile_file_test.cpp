@@ -113,8 +113,8 @@ TEST(ProfileFileReadTest, MissingFileOrFolderReadsEmpty) {
     EXPECT_EQ(files.Read(W(folder / "none.ini"), L"Init", L"CurConfig", 5), L"");
     EXPECT_EQ(files.Read(W(folder / "no" / "none.ini"), L"Init", L"CurConfig", 5), L"");
     EXPECT_FALSE(files.Exists(W(folder / "none.ini")));
-    EXPECT_FALSE(PortableProfileFile::IsReadable(W(folder / "none.ini")));
-    EXPECT_FALSE(PortableProfileFile::IsReadable(W(folder)));
+    EXPECT_FALSE(files.IsReadable(W(folder / "none.ini")));
+    EXPECT_FALSE(files.IsReadable(W(folder)));
 }
 
 TEST(ProfileFileReadTest, BackslashesAreFolders) {

@@ -12,6 +12,7 @@
 // value the file's code page cannot hold turns the file into UTF-16 instead
 // of being saved as '?' (below, on its own).
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,7 @@ TEST_P(ProfileFileDiffTest, PortableLayerMatchesProfileApi) {
     const DiffCase& c = GetParam();
     const std::wstring stem = folder_ + L"\\" + std::wstring(c.name, c.name + std::char_traits<char>::length(c.name));
     win::Win32ProfileFile api;
-    NativeFileStore store;
+    win::Win32FileStore store;
     PortableProfileFile portable(store, win::SystemAnsiCodec());
     const std::string expected = Transcript(api, stem + L"_api.ini", c);
     const std::string actual = Transcript(portable, stem + L"_portable.ini", c);
@@ -220,7 +221,7 @@ TEST_P(ProfileFileDiffTest, TransactionMatchesTheWritesOneByOne) {
     for (const ProfileWrite& w : writes) ASSERT_TRUE(api.Write(apiPath, w.section, w.key, w.value));
     win::Win32FileStore store;
     PortableProfileFile portable(store, win::SystemAnsiCodec());
-    ASSERT_TRUE(portable.WriteMany(portablePath, writes));
+    ASSERT_NE(portable.WriteMany(portablePath, writes), SaveOutcome::Refused);
     EXPECT_EQ(Show(ReadAll(portablePath)), Show(ReadAll(apiPath)));
     EXPECT_FALSE(portable.Exists(portablePath + L".kdx" + std::to_wstring(GetCurrentProcessId()) + L".tmp"));
 }
@@ -236,27 +237,30 @@ TEST(ProfileFileRefusalTest, ReadOnlyFileIsRefusedAndKept) {
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     WriteAll(path, kProfiles);
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    PortableProfileFile portable;
     win::Win32FileStore store;
     PortableProfileFile program(store);
-    EXPECT_FALSE(portable.Write(path, L"Config1", L"K1", L"7"));
-    EXPECT_FALSE(portable.Write(path, L"Config8", L"K1", L"7"));
-    EXPECT_FALSE(program.WriteMany(path, {{L"Config1", L"K1", L"7"}, {L"Config8", L"K1", L"7"}}));
-    EXPECT_EQ(portable.Read(path, L"Config1", L"K1", 5), L"12");
+    EXPECT_FALSE(program.Write(path, L"Config1", L"K1", L"7"));
+    EXPECT_FALSE(program.Write(path, L"Config8", L"K1", L"7"));
+    EXPECT_EQ(program.WriteMany(path, {{L"Config1", L"K1", L"7"}, {L"Config8", L"K1", L"7"}}), SaveOutcome::Refused);
+    EXPECT_EQ(program.Read(path, L"Config1", L"K1", 5), L"12");
     EXPECT_EQ(ReadAll(path), kProfiles);
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// A temporary file that a killed process left beside config.ini goes with the
-// next save once it is over a minute old; a fresh one may be another
-// program's save in progress and stays.
-TEST(Win32FileStoreTest, StaleTemporaryFilesGoWithTheNextSave) {
-    const std::wstring path = TempFolder() + L"\\stale.ini";
-    const std::wstring stale = path + L".kdx999999.tmp", fresh = path + L".kdx999998.tmp";
-    WriteAll(path, kProfiles);
-    WriteAll(stale, "[Init]\r\nCur");
-    WriteAll(fresh, "[Init]\r\nCur");
-    HANDLE file = CreateFileW(stale.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+// Another process that runs now (Wine's own services count).
+DWORD OtherRunningProcess() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    DWORD found = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && found == 0; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID != 0 && entry.th32ProcessID != GetCurrentProcessId()) found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return found;
+}
+
+void MakeOld(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     FILETIME old{};
     GetSystemTimeAsFileTime(&old);
@@ -268,12 +272,32 @@ TEST(Win32FileStoreTest, StaleTemporaryFilesGoWithTheNextSave) {
     old.dwHighDateTime = t.HighPart;
     SetFileTime(file, nullptr, nullptr, &old);
     CloseHandle(file);
+}
+
+bool Present(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// What a killed process (or an earlier kdxctl) left beside config.ini goes
+// with the next save once nobody can be working on it: its process is gone,
+// or it is over a minute old. A fresh one of a running process may be
+// another program's save in progress and stays.
+TEST(Win32FileStoreTest, LeftoversGoWithTheNextSave) {
+    const std::wstring path = TempFolder() + L"\\stale.ini";
+    const DWORD running = OtherRunningProcess();
+    ASSERT_NE(running, 0u);
+    const std::wstring stale = path + L".kdx" + std::to_wstring(running) + L".old";
+    const std::wstring fresh = path + L".kdx" + std::to_wstring(running) + L".tmp";
+    const std::wstring dead = path + L".kdx4000000000.tmp", deadOld = path + L".kdx4000000000.old";
+    WriteAll(path, kProfiles);
+    for (const std::wstring& leftover : {stale, fresh, dead, deadOld}) WriteAll(leftover, "[Init]\r\nCur");
+    MakeOld(stale);
 
     win::Win32FileStore store;
     PortableProfileFile program(store);
-    EXPECT_TRUE(program.WriteMany(path, {{L"Init", L"CurConfig", L"4"}}));
-    EXPECT_EQ(GetFileAttributesW(stale.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_NE(GetFileAttributesW(fresh.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(program.WriteMany(path, {{L"Init", L"CurConfig", L"4"}}), SaveOutcome::Written);
+    EXPECT_FALSE(Present(stale));
+    EXPECT_FALSE(Present(dead));
+    EXPECT_FALSE(Present(deadOld));
+    EXPECT_TRUE(Present(fresh));
     EXPECT_EQ(program.Read(path, L"Init", L"CurConfig", 5), L"4");
     DeleteFileW(fresh.c_str());
 }
@@ -304,27 +328,39 @@ TEST(ProfileFileEncodingTest, UnheldTextTurnsTheFileUtf16AndTheApiReadsIt) {
     win::Win32FileStore store;
     PortableProfileFile program(store, win::SystemAnsiCodec());
     const std::wstring rule = L"2,C:\\\u30b2\u30fc\u30e0\\shooter.exe";
-    ASSERT_TRUE(program.WriteMany(path, {{L"AppProfiles", L"Rule1", rule}}));
+    ASSERT_EQ(program.WriteMany(path, {{L"AppProfiles", L"Rule1", rule}}), SaveOutcome::Written);
     EXPECT_EQ(Show(ReadAll(path)), Show(Utf16Le(L"[C]\r\nName=\u00e9\u20ac\r\n[AppProfiles]\r\nRule1=" + rule + L"\r\n")));
     win::Win32ProfileFile api;
     EXPECT_EQ(api.Read(path, L"AppProfiles", L"Rule1", 64), rule);
     EXPECT_EQ(api.Read(path, L"C", L"Name", 64), L"\u00e9\u20ac");
     // And it stays UTF-16 through the next write of plain text.
-    ASSERT_TRUE(program.WriteMany(path, {{L"C", L"K", L"1"}}));
+    ASSERT_EQ(program.WriteMany(path, {{L"C", L"K", L"1"}}), SaveOutcome::Written);
     EXPECT_EQ(ReadAll(path)->substr(0, 2), "\xFF\xFE");
     EXPECT_EQ(program.Read(path, L"AppProfiles", L"Rule1", 64), rule);
+}
+
+// An earlier kdxctl.exe moved config.ini aside before renaming the new one
+// in; killed in between, it left no config.ini. The original comes back.
+TEST(Win32FileStoreTest, AnOriginalMovedAsideComesBack) {
+    const std::wstring path = TempFolder() + L"\\moved.ini";
+    const std::wstring aside = path + L".kdx4000000000.old";
+    DeleteFileW(path.c_str());
+    WriteAll(aside, kProfiles);
+    win::Win32FileStore store;
+    PortableProfileFile program(store, win::SystemAnsiCodec());
+    EXPECT_EQ(program.Read(path, L"Config1", L"K1", 5), L"12");
+    EXPECT_EQ(ReadAll(path), kProfiles);
+    EXPECT_FALSE(Present(aside));
 }
 
 TEST(ProfileFileRefusalTest, WriteIntoMissingFolderIsRefusedByBoth) {
     const std::wstring path = TempFolder() + L"\\no such folder\\config.ini";
     win::Win32ProfileFile api;
-    PortableProfileFile portable;
     win::Win32FileStore store;
     PortableProfileFile program(store);
     EXPECT_FALSE(api.Write(path, L"Init", L"CurConfig", L"1"));
-    EXPECT_FALSE(portable.Write(path, L"Init", L"CurConfig", L"1"));
-    EXPECT_FALSE(program.WriteMany(path, {{L"Init", L"CurConfig", L"1"}}));
-    EXPECT_FALSE(portable.Exists(path));
+    EXPECT_EQ(program.WriteMany(path, {{L"Init", L"CurConfig", L"1"}}), SaveOutcome::Refused);
+    EXPECT_FALSE(program.Exists(path));
 }
 
 }  // namespace

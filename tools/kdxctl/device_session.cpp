@@ -114,7 +114,10 @@ bool DeviceSession::LoadProfile(const std::string& config, int number) {
         }
     }
     program_->config.currentProfile = number;
-    kdx::LoadProfile(*program_, configFile_, number, false);
+    if (!kdx::LoadProfile(*program_, configFile_, number, false)) {
+        std::fprintf(io_.err, "kdxctl %s: cannot read %s\n", verb_, config.c_str());
+        return false;
+    }
     return true;
 }
 

@@ -43,11 +43,13 @@ bool ParseProfile(const std::string& text, long long lowest, int& profile, const
 }
 
 bool Load(const AppArgs& a, ProfileFilePort& files, AppProfileSettings& settings, const char* verb, Io io) {
-    if (!IsReadable(io, WideArg(a.config))) {
+    std::optional<AppProfileSettings> loaded;
+    if (IsReadable(io, WideArg(a.config))) loaded = TryLoadAppProfiles(files, WideArg(a.config));
+    if (!loaded) {
         std::fprintf(io.err, "kdxctl app %s: cannot read %s\n", verb, a.config.c_str());
         return false;
     }
-    settings = LoadAppProfiles(files, WideArg(a.config));
+    settings = *loaded;
     return true;
 }
 
@@ -89,8 +91,13 @@ int RunAdd(const AppArgs& a, Io io) {
         s.rules[static_cast<size_t>(existing)] = rule;
     } else {
         // The first rule turns the feature on; after that Enabled stays as the user set it.
-        if (s.rules.empty() && files.Read(WideArg(a.config), APP_PROFILES_SECTION, L"Enabled", 4).empty())
-            s.enabled = true;
+        const std::optional<std::vector<std::wstring>> enabled =
+            files.TryReadMany(WideArg(a.config), {{APP_PROFILES_SECTION, L"Enabled", 4}});
+        if (!enabled) {
+            std::fprintf(io.err, "kdxctl app add: cannot read %s\n", a.config.c_str());
+            return EXIT_FAILURE_;
+        }
+        if (s.rules.empty() && enabled->front().empty()) s.enabled = true;
         s.rules.push_back(rule);
     }
     return Save(a, files, s, "add", io);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/startup.h"
 #include "base/program.h"
 #include "app/win32/main_dlg.h"
 #include "app/win32/ports_win32.h"
@@ -64,6 +65,9 @@ BOOL CKDX_LumoApp::InitInstance() {
     auto* dialog = new CKDX_LumoDlg(*program, *ui, options);
     m_pMainWnd = dialog;
     dialog->DoModal();
+    // However the window ended (closed, the mouse unplugged), the saves
+    // sealed before it reach the disk before the process ends.
+    program->saves.Flush(SAVE_FLUSH_AT_CLOSE_MS);
     return FALSE;
 }
 

@@ -4,9 +4,10 @@
 
 #include "app/win32/app_profiles_dlg.h"
 #include "base/program.h"
-#include "base/save_failure.h"
 #include "base/win32/resource.h"
+#include "base/save_failure.h"
 #include "config/app_rules.h"
+#include "config/profile_transaction.h"
 #include "ui/osd.h"
 
 namespace kdx::win {
@@ -136,13 +137,18 @@ void AppProfilesWin32::ShowOsd(const std::wstring& text) {
     if (ReadOsdEnabled(*m_program.ports.files, m_program.paths.configPath)) m_osd.Show(text);
 }
 
-bool AppProfilesWin32::Save(const AppProfileSettings& settings) {
-    if (!SaveAppProfiles(*m_program.ports.files, m_program.paths.configPath, settings)) {
-        NotifySaveFailed(m_program, m_program.paths.configPath);
-        return false;
+void AppProfilesWin32::Save(const AppProfileSettings& settings) {
+    ProfileFilePort& files = *m_program.ports.files;
+    const std::wstring& config = m_program.paths.configPath;
+    ProfileTransaction save(files, config);
+    // The old rules' keys must be known to be cleared: a file that cannot be
+    // read is told and left alone.
+    if (!AddAppProfiles(save, files, config, settings)) {
+        NotifyReadFailed(m_program, config);
+        return;
     }
-    NoteSaveSucceeded(m_program);
-    return true;
+    // Sealed here, written by the saver thread, which tells a refusal.
+    SubmitSave(m_program, std::move(save));
 }
 
 void AppProfilesWin32::ToggleAutomatic() {
@@ -150,17 +156,16 @@ void AppProfilesWin32::ToggleAutomatic() {
     // not cost them now.
     AppProfileSettings s = m_decider.Settings();
     s.enabled = !s.enabled;
-    {
-        AutoProfileBusy busy(m_decider);  // a box telling of a refusal
-        Save(s);
-        ApplySettings(s);
-    }
+    Save(s);
+    ApplySettings(s);
     ArmTimer();
 }
 
 void AppProfilesWin32::ToggleOsd() {
     const bool on = ReadOsdEnabled(*m_program.ports.files, m_program.paths.configPath);
-    if (!WriteOsdEnabled(*m_program.ports.files, m_program.paths.configPath, !on)) NotifySaveFailed(m_program, m_program.paths.configPath);
+    ProfileTransaction save(*m_program.ports.files, m_program.paths.configPath);
+    AddOsdEnabled(save, !on);
+    SubmitSave(m_program, std::move(save));
 }
 
 void AppProfilesWin32::OpenDialog() {
