@@ -5,7 +5,7 @@ set(KDX_DATA_DIR "" CACHE PATH "Generated program data (skins, icon) from the na
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-set(KDX_WIN_LIBS gdiplus gdi32 user32 comctl32 comdlg32 shell32 shlwapi setupapi hid ws2_32 winmm oleacc oleaut32 ole32 uuid advapi32)
+set(KDX_WIN_LIBS gdiplus gdi32 user32 comctl32 comdlg32 shell32 shlwapi setupapi hid ws2_32 winmm wtsapi32 oleacc oleaut32 ole32 uuid advapi32)
 
 file(GLOB_RECURSE KDX_WIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/win32/*.cpp ${CMAKE_SOURCE_DIR}/src/*/*/win32/*.cpp)
 list(FILTER KDX_WIN_SOURCES EXCLUDE REGEX "/app/win32/winmain\\.cpp$")
@@ -31,6 +31,8 @@ target_link_options(KDX_Lumo PRIVATE -municode)
 
 include(${CMAKE_SOURCE_DIR}/cmake/kdxctl.cmake)
 target_sources(kdxctl PRIVATE ${CMAKE_SOURCE_DIR}/tools/kdxctl/kdxctl.rc)
+# wmain: the arguments as UTF-16.
+target_link_options(kdxctl PRIVATE -municode)
 
 # GoogleTest from Debian's source package, built for the target.
 if(EXISTS /usr/src/googletest/CMakeLists.txt)
@@ -45,6 +47,10 @@ if(EXISTS /usr/src/googletest/CMakeLists.txt)
     target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(win_tests PRIVATE kdx_win kdxctl_verbs gtest gtest_main)
     target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/kdxctl)
+    # A library no system has, beside the tests (the DPI look-up test).
+    add_library(kdx_planted SHARED ${CMAKE_SOURCE_DIR}/tests/win/planted/planted.cpp)
+    set_target_properties(kdx_planted PROPERTIES PREFIX "")
+    add_dependencies(win_tests kdx_planted front_window)
     add_test(NAME win_tests COMMAND win_tests --gtest_brief=1)
     set_tests_properties(win_tests PROPERTIES TIMEOUT 600)
   endif()
@@ -66,6 +72,10 @@ target_link_options(key_logger PRIVATE -municode)
 # Reads and nudges the program's window from outside (display scale tests).
 add_executable(window_probe ${CMAKE_SOURCE_DIR}/tests/e2e/programs/window_probe.cpp)
 target_link_options(window_probe PRIVATE -municode)
+# Holds a file or the program's mutex against it (the save tests, the installer's).
+add_executable(holder ${CMAKE_SOURCE_DIR}/tests/e2e/programs/holder.cpp)
+target_link_libraries(holder PRIVATE ws2_32)
+target_link_options(holder PRIVATE -municode)
 # The accessibility client the end-to-end tests read the windows with.
 add_executable(acc_client ${CMAKE_SOURCE_DIR}/tests/e2e/acc_client/acc_client.cpp)
 target_link_libraries(acc_client PRIVATE oleacc oleaut32 ole32 uuid)

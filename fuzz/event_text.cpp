@@ -3,6 +3,8 @@
 // in-place editor before it closes. The list always shows the table.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <optional>
+
 #include "harness.h"
 #include "fakes/macro_editor_fake.h"
 #include "macro/event_editing.h"
@@ -64,12 +66,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2: {  // the in-place editor closes with what was typed on its line
             const int line = program.editing.currentEventLine;
             std::wstring typed;
-            const std::vector<uint8_t> units = in.ConsumeBytes<uint8_t>(2 * in.ConsumeIntegralInRange(0, 40));
-            for (size_t i = 0; i + 1 < units.size(); i += 2)
-                typed.push_back(static_cast<wchar_t>(units[i] | units[i + 1] << 8));
+            // A plain number of milliseconds as a user types it, or any text.
+            std::optional<uint16_t> plain;
+            if (in.ConsumeBool()) {
+                plain = in.ConsumeIntegral<uint16_t>();
+                typed = std::to_wstring(*plain) + (in.ConsumeBool() ? L"ms" : L"");
+            } else {
+                const std::vector<uint8_t> units = in.ConsumeBytes<uint8_t>(2 * in.ConsumeIntegralInRange(0, 40));
+                for (size_t i = 0; i + 1 < units.size(); i += 2)
+                    typed.push_back(static_cast<wchar_t>(units[i] | units[i + 1] << 8));
+            }
+            const bool onDelayLine = line >= 0 && line < view.LineCount() && IsDelayLine(line);
+            const int event = program.editing.editEventIndex;
             if (line >= 0 && line < view.LineCount()) view.lines[line] = typed;
-            fuzz::Check(DelayFromTyped(ParseDelayText(typed)) == DelayFromTyped(ParseDelayText(typed)), "pure");
             CommitDelayEdit(program, view);
+            // The pause after the edited line's event is what was typed, and
+            // the rebuilt list shows it there.
+            if (onDelayLine && plain && event == EventIndexOfLine(line) && program.editing.editMacroIndex == macro) {
+                fuzz::Check(program.macros.macros[macro].events[event].delayMs == *plain, "typed pause stored");
+                fuzz::Check(view.lines[line] == DelayLineText(*plain), "typed pause shown");
+            }
             break;
         }
         default:  // many presses at once: a full macro

@@ -1,7 +1,11 @@
 // kdxctl's command line: the input is the arguments, separated by NUL bytes,
 // run against a config.ini, a Macro.dat and a macro's text held in memory (and
 // whatever files the arguments create there) and a simulated mouse lent to the device verbs
-// in place of the system's bus; watch reads nothing.
+// in place of the system's bus; watch reads nothing, and run finds no
+// /dev/uinput (it would otherwise make a device and wait for a signal).
+#include <cerrno>
+
+#include "agent.h"
 #include "device_session.h"
 #include "harness.h"
 #include "kdxctl.h"
@@ -15,6 +19,19 @@ const char* const CONFIG =
     "DPI_SET1=4\r\nDPI_SET_EN1=1\r\nLED_STATUS=3\r\n";
 const char* const MACROS = "[Macros]\r\nmacroNum=1\r\n0=065000066000\r\n";
 
+class NoUinput : public UinputNodes {
+public:
+    int Open(const std::string&) override { return -ENOENT; }
+    int SetEventBit(int, uint16_t) override { return -EBADF; }
+    int SetKeyBit(int, uint16_t) override { return -EBADF; }
+    int SetRelBit(int, uint16_t) override { return -EBADF; }
+    int Setup(int, const UinputIdentity&) override { return -EBADF; }
+    int Create(int) override { return -EBADF; }
+    int Write(int, const UinputEvent*, size_t) override { return -EBADF; }
+    int Destroy(int) override { return -EBADF; }
+    void Close(int) override {}
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     SimulatedMouse mouse;
     ctl::LendBus(&mouse);
+    NoUinput uinput;
+    ctl::AgentSystem agent;
+    agent.uinput = &uinput;
+    ctl::LendAgentSystem(&agent);
     ctl::SetWatchLimit(0);
     fakes::TextProfileFile files;
     files.Put(L"config.ini", CONFIG);
@@ -36,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* const sink = std::fopen("/dev/null", "w");
     const int code = ctl::Run(args, ctl::Io{sink, sink, &files, &texts});
     ctl::LendBus(nullptr);
+    ctl::LendAgentSystem(nullptr);
     fuzz::Check(code == ctl::EXIT_OK || code == ctl::EXIT_FAILURE_ || code == ctl::EXIT_USAGE, "a documented exit code");
     return 0;
 }

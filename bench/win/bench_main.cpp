@@ -5,7 +5,12 @@
 
 #include "bench_registry.h"
 
+namespace kdx {
+int TrivialWindowMain();  // resident_bench.cpp: the other process of its comparison
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--trivial-window") == 0) return kdx::TrivialWindowMain();
     const char* filter = argc > 1 ? argv[1] : "";
     for (const kdx::bench::Case& c : kdx::bench::Cases()) {
         if (*filter && std::strstr(c.name, filter) == nullptr) continue;

@@ -112,7 +112,8 @@ void BeforeAfter() {
 void StoreBench() {
     win::Win32ProfileFile api;
     StoreBenchWith(api, "profile API", L"kdx_store_bench_api.ini");
-    PortableProfileFile portable;
+    win::Win32FileStore store;
+    PortableProfileFile portable(store);
     StoreBenchWith(portable, "portable", L"kdx_store_bench_portable.ini");
     BeforeAfter();
 }

@@ -73,11 +73,18 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright (C) ${PUBLISHE
 !macro REFUSE_WHILE_RUNNING UN
 Function ${UN}RefuseWhileRunning
   ${Do}
-    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${INSTANCE_MUTEX}") p.r0'
+    ; Only "no such mutex" (ERROR_FILE_NOT_FOUND) means it does not run: a
+    ; mutex that cannot be opened (access denied: a copy started as
+    ; administrator) is there all the same.
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${INSTANCE_MUTEX}") p.r0 ?e'
+    Pop $1
     ${If} $0 P= 0
+    ${AndIf} $1 = 2
       ${Break}
     ${EndIf}
-    System::Call 'kernel32::CloseHandle(p r0)'
+    ${If} $0 P<> 0
+      System::Call 'kernel32::CloseHandle(p r0)'
+    ${EndIf}
     ${If} ${Silent}
       SetErrorLevel ${EXIT_RUNNING}
       Quit
@@ -127,8 +134,9 @@ Section "KDX_Lumo" SecProgram
   WriteRegDWORD HKCU "${UNINST_KEY}" "EstimatedSize" $0
 SectionEnd
 
+; At sign-in the program starts hidden, with its tray icon (/tray).
 Section "Start KDX_Lumo when I sign in" SecAutostart
-  CreateShortcut "$SMSTARTUP\${PRODUCT}.lnk" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0
+  CreateShortcut "$SMSTARTUP\${PRODUCT}.lnk" "$INSTDIR\${EXE}" "/tray" "$INSTDIR\${EXE}" 0
 SectionEnd
 
 ; An upgrade without the option drops the shortcut an earlier install made.
@@ -173,6 +181,11 @@ Section "Uninstall"
     /SD IDNO IDNO keep
   Delete "$INSTDIR\config.ini"
   Delete "$INSTDIR\Macro.dat"
+  ; What saves cut short by a crash or a power cut left beside them.
+  Delete "$INSTDIR\config.ini.kdx*.tmp"
+  Delete "$INSTDIR\config.ini.kdx*.old"
+  Delete "$INSTDIR\Macro.dat.kdx*.tmp"
+  Delete "$INSTDIR\Macro.dat.kdx*.old"
   keep:
 
   Delete "$INSTDIR\${UNINSTALLER}"

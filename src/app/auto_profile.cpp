@@ -1,16 +1,22 @@
 #include "app/auto_profile.h"
 
-#include <mutex>
-
 #include "base/program.h"
 #include "config/config_store.h"
 #include "device/push.h"
 
 namespace kdx {
 
-void AutoProfileDecider::OnForeground(uint64_t now, const std::wstring& executablePath, bool own) {
+bool AutoProfileDecider::SameApplication(const Identity& a, const Identity& b) {
+    if (a.unique || b.unique) return false;
+    if (a.path.empty() || b.path.empty()) return a.path.empty() && b.path.empty() && a.processId == b.processId;
+    return SameProgramText(a.path, b.path);
+}
+
+void AutoProfileDecider::OnForeground(uint64_t now, const std::wstring& executablePath, bool own, uint32_t processId) {
     if (own) return;
-    frontPath_ = executablePath;
+    front_.path = executablePath;
+    front_.processId = executablePath.empty() ? processId : 0;
+    front_.unique = executablePath.empty() && processId == 0;
     frontKnown_ = true;
     pending_ = true;
     due_ = now + APP_SETTLE_MS;
@@ -28,7 +34,7 @@ void AutoProfileDecider::OnUserChoice() {
     // The choice is about the application in front now, even if no decision
     // has settled on it yet.
     if (frontKnown_) {
-        settledPath_ = frontPath_;
+        settled_ = front_;
         settledKnown_ = true;
     }
 }
@@ -40,32 +46,31 @@ void AutoProfileDecider::Reconsider(uint64_t now) {
 }
 
 std::optional<uint64_t> AutoProfileDecider::NextDue() const {
-    if (!pending_ || mainShown_ || !settings_.enabled) return std::nullopt;
+    if (!pending_ || mainShown_ || !settings_.enabled || Busy()) return std::nullopt;
     return due_;
 }
 
 std::optional<AutoSwitch> AutoProfileDecider::Decide(uint64_t now, int currentProfile) {
-    if (!pending_ || mainShown_ || !settings_.enabled || now < due_) return std::nullopt;
+    if (!pending_ || mainShown_ || !settings_.enabled || Busy() || now < due_) return std::nullopt;
     pending_ = false;
-    const bool changed = !settledKnown_ || !SameProgramText(settledPath_, frontPath_);
-    settledPath_ = frontPath_;
+    const bool changed = !settledKnown_ || !SameApplication(settled_, front_);
+    settled_ = front_;
     settledKnown_ = true;
     if (changed) userChoiceStands_ = false;
     if (userChoiceStands_) return std::nullopt;
-    const int target = ProfileForProgram(settings_, frontPath_);
+    const int target = ProfileForProgram(settings_, front_.path);
     if (target == 0 || target == currentProfile) return std::nullopt;
-    return AutoSwitch{target, std::wstring(FileNameOf(frontPath_))};
+    return AutoSwitch{target, std::wstring(FileNameOf(front_.path))};
 }
 
-void SwitchToProfile(Program& program, int profile) {
-    {
-        std::lock_guard<std::recursive_mutex> guard(program.lock);
-        program.config.currentProfile = profile;
-        LoadProfile(program, program.paths.configPath, profile, false);
-    }
-    // Outside the lock: the push may show a message box.
-    ApplyConfiguration(program);
-    if (program.ports.ui) program.ports.ui->RequestRepaint();
+bool SwitchToProfile(Program& program, int profile) { return PushProfile(program, profile); }
+
+std::optional<AutoSwitch> RunDueSwitch(AutoProfileDecider& decider, Program& program, uint64_t now) {
+    const std::optional<AutoSwitch> s = decider.Decide(now, program.config.currentProfile);
+    if (!s) return std::nullopt;
+    AutoProfileBusy busy(decider);
+    SwitchToProfile(program, s->profile);
+    return s;
 }
 
 }  // namespace kdx

@@ -2,7 +2,6 @@
 
 #include "app/factory_reset.h"
 #include "base/program.h"
-#include "base/save_failure.h"
 #include "config/config_store.h"
 #include "device/push.h"
 #include "macro/macro_store.h"
@@ -22,21 +21,19 @@ void CarryOut(Program& program, MainWindowView& window, const Actions& actions) 
             case Step::HideToTray: window.HideToTray(); break;
             case Step::OpenFunctionMenu: window.OpenFunctionMenu(action.value); break;
             case Step::DestroyFunctionMenu: window.DestroyFunctionMenu(); break;
-            case Step::SaveProfile:
-                if (!SaveProfile(program, paths.configPath, program.config.currentProfile))
-                    NotifySaveFailed(program, paths.configPath);
-                break;
+            case Step::SaveProfile: SaveCurrentProfile(program); break;
             case Step::ImportProfile: ImportProfile(program); break;
             case Step::ExportProfile: ExportProfile(program); break;
             case Step::LoadProfile:
-                LoadProfile(program, paths.configPath, action.value, false);
-                if (program.hooks.profileChosen) program.hooks.profileChosen(action.value);
+                // A profile that cannot be read is not chosen: the window
+                // keeps showing the one it has.
+                if (SelectProfile(program, action.value) && program.hooks.profileChosen)
+                    program.hooks.profileChosen(action.value);
                 break;
             case Step::DiscardEdits:
                 // Config6 gets the level in use now, so that only the other
                 // edits are undone.
-                if (!SaveDpiLevel(program, paths.configPath, PROFILE_OF_LAST_PUSH))
-                    NotifySaveFailed(program, paths.configPath);
+                SaveDpiLevel(program, paths.configPath, PROFILE_OF_LAST_PUSH);
                 LoadProfile(program, paths.configPath, PROFILE_OF_LAST_PUSH, false);
                 break;
             case Step::ApplyConfiguration:
@@ -54,9 +51,7 @@ void CarryOut(Program& program, MainWindowView& window, const Actions& actions) 
             case Step::AddMacro: AddMacro(program, window.MacroPage()); break;
             case Step::DeleteMacro: DeleteMacro(program, window.MacroPage()); break;
             case Step::ToggleRecording: window.ToggleRecording(); break;
-            case Step::ApplyRepeatCount:
-                if (!ApplyRepeatCount(program, window.MacroPage())) NotifySaveFailed(program, paths.macroPath);
-                break;
+            case Step::ApplyRepeatCount: ApplyRepeatCount(program, window.MacroPage()); break;
             case Step::SwitchRepeatMode: SwitchRepeatMode(program, window.MacroPage()); break;
             case Step::SwitchUntilStopped: SwitchUntilStopped(program, window.MacroPage()); break;
             case Step::ChooseRecordDelays:

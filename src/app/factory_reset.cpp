@@ -30,34 +30,35 @@ void RestoreFactoryDefaults(Program& program) {
     SaveFailureBatch batch(program);
     const std::wstring& config = program.paths.configPath;
 
+    // The factory sections are read before anything changes: a file that
+    // cannot be read must not put profiles of zeros over the user's.
+    ProfileSettings factory[PROFILE_COUNT + 1];
+    factory[1] = FactoryProfile1();
+    for (int n = PROFILE_COUNT; n >= 2; --n) {
+        if (!ReadProfile(*program.ports.files, config, n, true, factory[n])) {
+            NotifyReadFailed(program, config);
+            return;
+        }
+    }
+
     // The five profiles are one write of config.ini.
     ProfileTransaction save(*program.ports.files, config);
-    const auto add = [&](int number) {
-        std::lock_guard<std::recursive_mutex> guard(program.lock);
-        AddProfile(save, program.config.settings, number);
-    };
     PutFactoryProfile(program);
-    add(1);
-    for (int n = PROFILE_COUNT; n >= 2; --n) {
-        LoadProfile(program, config, n, true);
-        add(n);
-    }
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
+        AddProfile(save, factory[1], 1);
+        for (int n = PROFILE_COUNT; n >= 2; --n) AddProfile(save, factory[n], n);
         save.Seal();
     }
-    if (save.Commit())
-        NoteSaveSucceeded(program);
-    else
-        NotifySaveFailed(program, config);
+    SubmitSave(program, std::move(save));
     LoadProfile(program, config, program.config.currentProfile, false);
 
-    LoadMacros(program, program.paths.skinsDir + L"\\defMacro.dat");
+    const bool macrosLoaded = LoadMacros(program, program.paths.skinsDir + L"\\defMacro.dat");
     if (program.page.page == PAGE_ADVANCED) {
         if (program.hooks.refillMacroList) program.hooks.refillMacroList();
         program.ports.ui->RequestRepaint();
     }
-    if (!SaveMacros(program, program.paths.macroPath)) NotifySaveFailed(program, program.paths.macroPath);
+    if (macrosLoaded) SaveMacros(program, program.paths.macroPath);
 
     ApplyConfiguration(program);
 }

@@ -11,9 +11,62 @@
 
 namespace kdx {
 
+namespace {
+
+// The arguments after the program name, split as the C runtime splits them
+// for the common cases: blanks separate, double quotes group.
+std::vector<std::wstring> Arguments(const std::wstring& commandLine) {
+    std::vector<std::wstring> words;
+    size_t i = 0;
+    const size_t n = commandLine.size();
+    auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    // The program name: quoted, or up to the first blank (no escapes in it).
+    while (i < n && blank(commandLine[i])) ++i;
+    if (i < n && commandLine[i] == L'"') {
+        const size_t close = commandLine.find(L'"', i + 1);
+        i = close == std::wstring::npos ? n : close + 1;
+    }
+    while (i < n && !blank(commandLine[i])) ++i;
+    for (;;) {
+        while (i < n && blank(commandLine[i])) ++i;
+        if (i >= n) break;
+        std::wstring word;
+        bool quoted = false;
+        for (; i < n && (quoted || !blank(commandLine[i])); ++i) {
+            if (commandLine[i] == L'"') quoted = !quoted;
+            else word.push_back(commandLine[i]);
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+bool IsSwitch(const std::wstring& word, const wchar_t* name) {
+    if (word.size() < 2 || (word[0] != L'/' && word[0] != L'-')) return false;
+    size_t k = 1;
+    for (; name[k - 1] != L'\0'; ++k) {
+        if (k >= word.size()) return false;
+        wchar_t c = word[k];
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+        if (c != name[k - 1]) return false;
+    }
+    return k == word.size();
+}
+
+}  // namespace
+
+StartOptions ParseCommandLine(const std::wstring& commandLine) {
+    StartOptions options;
+    for (const std::wstring& word : Arguments(commandLine))
+        if (IsSwitch(word, L"tray")) options.tray = true;
+    return options;
+}
+
 bool RunStartup(Program& p, MainWindowSteps& window) {
     // The worker threads start before anything is read or the device is
-    // open; both cope with that.
+    // open; they cope with that. The saver first: every save of the others
+    // goes to it.
+    p.saves.StartSaver(*p.ports.threads);
     p.ports.threads->Start([&p] { ListenerThread(p); }, ThreadPriority::Highest);
     if (p.config.activation.blinkThreadRunning.exchange(1) == 0) StartPromptBlinkThread(p);
 
@@ -27,9 +80,9 @@ bool RunStartup(Program& p, MainWindowSteps& window) {
         return false;
     }
     p.paths.configPath = p.paths.appDir + L"\\config.ini";
-    const int profile = ReadCurrentProfileNumber(p, p.paths.configPath);
-    p.config.currentProfile = profile;
-    LoadProfile(p, p.paths.configPath, profile, false);
+    // A config.ini that cannot be read (another program holds it) is not
+    // taken for one of zeros: nothing of it is pushed or saved.
+    const bool profileLoaded = LoadStartupProfile(p);
 
     window.ShapeWindow();
 
@@ -45,14 +98,13 @@ bool RunStartup(Program& p, MainWindowSteps& window) {
     }
     window.LoadTrayMenu();
 
+    // A mouse that is not there yet (a KVM switch, a dock, a receiver
+    // plugged later) is no reason to stop: the push still happens for the
+    // model and the files, and what it would have sent goes out when the
+    // mouse arrives.
     p.device.devicePresent = DiscoverDevice(p);
-    if (!p.device.devicePresent) {
-        p.ports.ui->MessageBox(TEXT_PLUG_IN);
-        RunCloseSequence(p, window);
-        return false;
-    }
     p.ports.clock->Sleep(5);
-    ApplyConfiguration(p);
+    if (profileLoaded) ApplyConfiguration(p);
     return true;
 }
 
@@ -65,6 +117,8 @@ void RunCloseSequence(Program& p, MainWindowSteps& window) {
     window.RemoveTrayIcon();
     if (IsValidHandle(p.device.writeHandle.load())) SendReleaseReport(p);
     window.DestroyWindow();
+    // The process ends next: the saves sealed so far reach the disk first.
+    p.saves.Flush(SAVE_FLUSH_AT_CLOSE_MS);
 }
 
 }  // namespace kdx

@@ -2,11 +2,22 @@
 // operations over what the window itself must do.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kdx {
 
 struct Program;
+
+// What the command line asks for. "/tray" (or "-tray", in any letter case)
+// starts the program hidden, with its tray icon: the sign-in start. Other
+// arguments are ignored.
+struct StartOptions {
+    bool tray = false;
+};
+// The whole command line as the system gives it, program name first.
+StartOptions ParseCommandLine(const std::wstring& commandLine);
 
 // The window-side steps of start-up and closing.
 class MainWindowSteps {
@@ -23,12 +34,18 @@ public:
 };
 
 // Runs start-up from the listener's start to the first push. Returns false
-// when start-up ended the program (a missing skin file or mouse); the close
-// sequence has then run.
+// when start-up ended the program (a missing skin file); the close sequence
+// has then run. Without the mouse start-up goes on: the program says it is
+// not connected and pushes when it arrives.
 bool RunStartup(Program& program, MainWindowSteps& window);
 
-// Alt releases, tray icon deleted, release report, window destroyed.
+// Alt releases, tray icon deleted, release report, window destroyed; then
+// waits (at most SAVE_FLUSH_AT_CLOSE_MS) for the saves still on their way.
 void RunCloseSequence(Program& program, MainWindowSteps& window);
+
+// Long enough for a disk, a busy file's retries and a queue of presses; a
+// disk that hangs does not keep the program from ending.
+constexpr uint32_t SAVE_FLUSH_AT_CLOSE_MS = 3000;
 
 constexpr uint8_t VK_ALT = 0x12;
 constexpr int ALT_RELEASES_AT_CLOSE = 8;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "base/paths.h"
+#include "base/save_failure.h"
+#include "base/save_queue.h"
 #include "config/config_model.h"
 #include "device/device_link.h"
 #include "device/host_action_state.h"
@@ -35,7 +37,6 @@ struct Ports {
 
 // Texts the program shows, exactly as the user sees them.
 inline const std::wstring PRODUCT_NAME = L"KORVIX3";
-inline const std::wstring TEXT_PLUG_IN = L"Please plug-in\u3010" + PRODUCT_NAME + L"\u3011USB Mouse";
 inline const std::wstring TEXT_FILE_MISSING = L"\u627e\u4e0d\u5230\u914d\u7f6e\u6587\u4ef6";      // 找不到配置文件
 inline const std::wstring TEXT_SKIN_VALUE_BAD = L"\u52a0\u8f7dini\u9519\u8bef\uff01";              // 加载ini错误！
 inline const std::wstring TEXT_COLOR_PICK_WITHDRAWN =
@@ -89,8 +90,10 @@ struct Program {
     // The macro playing on its own thread and the windows warned about input.
     HostActionState hostActions;
 
-    // A save failure has been told and no save has succeeded since.
-    std::atomic<bool> saveFailureTold{false};
+    // The saver thread's queue: sealed saves wait here for the disk.
+    SaveQueue saves;
+    // Files whose failed save or read has been told, until they work again.
+    FileEpisodes fileEpisodes;
 };
 
 }  // namespace kdx

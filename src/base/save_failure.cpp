@@ -1,7 +1,6 @@
 #include "base/save_failure.h"
 
-#include <algorithm>
-#include <vector>
+#include <utility>
 
 #include "base/program.h"
 
@@ -9,18 +8,19 @@ namespace kdx {
 
 namespace {
 
-// The state of the save-failure batches open on this thread.
+// The saves kept by the batches open on this thread.
 struct BatchState {
     int depth = 0;
-    std::vector<std::wstring> failedFiles;
+    std::vector<SaveWork> work;
 };
 thread_local BatchState tBatch;
 
-void Tell(Program& program, const std::vector<std::wstring>& files) {
-    if (program.saveFailureTold.exchange(true)) return;  // this episode has had its box
-    std::wstring list;
-    for (const std::wstring& file : files) list += (list.empty() ? L"" : L"\n") + file;
-    if (program.ports.ui != nullptr) program.ports.ui->PostMessageBox(SaveFailedText(list));
+const std::wstring TEXT_READ_FAILED = L"The settings could not be read from:";
+const std::wstring TEXT_READ_FAILED_ADVICE =
+    L"Another program may be using the file. Nothing was loaded and nothing was changed; try again in a moment.";
+
+void Post(Program& program, const std::wstring& text) {
+    if (program.ports.ui != nullptr) program.ports.ui->PostMessageBox(text);
 }
 
 }  // namespace
@@ -29,24 +29,78 @@ std::wstring SaveFailedText(const std::wstring& files) {
     return TEXT_SAVE_FAILED + L"\n\n" + files + L"\n\n" + TEXT_SAVE_FAILED_ADVICE;
 }
 
-void NotifySaveFailed(Program& program, const std::wstring& file) {
-    if (tBatch.depth > 0) {
-        if (std::find(tBatch.failedFiles.begin(), tBatch.failedFiles.end(), file) == tBatch.failedFiles.end())
-            tBatch.failedFiles.push_back(file);
-        return;
-    }
-    Tell(program, {file});
+std::wstring ReadFailedText(const std::wstring& file) {
+    return TEXT_READ_FAILED + L"\n\n" + file + L"\n\n" + TEXT_READ_FAILED_ADVICE;
 }
 
-void NoteSaveSucceeded(Program& program) { program.saveFailureTold = false; }
+void TellSaveOutcomes(Program& program, const std::vector<FileSaveOutcome>& outcomes) {
+    std::vector<std::wstring> told;
+    {
+        FileEpisodes& episodes = program.fileEpisodes;
+        std::lock_guard<std::mutex> guard(episodes.mutex);
+        for (const FileSaveOutcome& o : outcomes) {
+            if (o.outcome == SaveOutcome::Written) {
+                episodes.saveFailed.erase(o.file);
+            } else if (o.outcome == SaveOutcome::Refused && episodes.saveFailed.insert(o.file).second) {
+                told.push_back(o.file);
+            }
+        }
+    }
+    if (told.empty()) return;
+    std::wstring list;
+    for (const std::wstring& file : told) list += (list.empty() ? L"" : L"\n") + file;
+    Post(program, SaveFailedText(list));
+}
+
+void NotifySaveFailed(Program& program, const std::wstring& file) {
+    HandOverSave(program, [file] { return std::vector<FileSaveOutcome>{{file, SaveOutcome::Refused}}; });
+}
+
+void NoteSaveWritten(Program& program, const std::wstring& file) {
+    TellSaveOutcomes(program, {{file, SaveOutcome::Written}});
+}
+
+void NotifyReadFailed(Program& program, const std::wstring& file) {
+    {
+        std::lock_guard<std::mutex> guard(program.fileEpisodes.mutex);
+        if (!program.fileEpisodes.readFailed.insert(file).second) return;
+    }
+    Post(program, ReadFailedText(file));
+}
+
+void NoteReadSucceeded(Program& program, const std::wstring& file) {
+    std::lock_guard<std::mutex> guard(program.fileEpisodes.mutex);
+    program.fileEpisodes.readFailed.erase(file);
+}
+
+std::optional<std::vector<FileSaveOutcome>> HandOverSave(Program& program, SaveWork work) {
+    if (tBatch.depth > 0) {
+        tBatch.work.push_back(std::move(work));
+        return std::nullopt;
+    }
+    if (!program.saves.Served()) {
+        std::vector<FileSaveOutcome> outcomes = work();
+        TellSaveOutcomes(program, outcomes);
+        return outcomes;
+    }
+    program.saves.HandOver([&program, work = std::move(work)] { TellSaveOutcomes(program, work()); });
+    return std::nullopt;
+}
 
 SaveFailureBatch::SaveFailureBatch(Program& program) : program_(program) { ++tBatch.depth; }
 
 SaveFailureBatch::~SaveFailureBatch() {
-    if (--tBatch.depth > 0 || tBatch.failedFiles.empty()) return;
-    std::vector<std::wstring> files;
-    files.swap(tBatch.failedFiles);
-    Tell(program_, files);
+    if (--tBatch.depth > 0 || tBatch.work.empty()) return;
+    std::vector<SaveWork> work;
+    work.swap(tBatch.work);
+    HandOverSave(program_, [work = std::move(work)] {
+        std::vector<FileSaveOutcome> all;
+        for (const SaveWork& w : work) {
+            std::vector<FileSaveOutcome> some = w();
+            all.insert(all.end(), some.begin(), some.end());
+        }
+        return all;
+    });
 }
 
 }  // namespace kdx

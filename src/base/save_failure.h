@@ -1,30 +1,67 @@
-// Telling the user that settings could not be saved: one box per episode,
-// once per operation, never while the model lock is held, and never on a
-// worker's thread.
+// Telling the user that settings could not be saved (or read): one box per
+// episode of each file, once per operation, never while the model lock is
+// held, and never on a worker's thread. And handing the work of a save over
+// to the saver thread, which tells what became of it.
 #pragma once
 
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "platform/ports.h"
 
 namespace kdx {
 
 struct Program;
 
-// The text of the box for the files that could not be written.
+// The files whose failure has been told and not yet ended: a save's episode
+// ends only when that file is really written again (a save that changes
+// nothing proves nothing), a read's when that file is read again.
+struct FileEpisodes {
+    std::mutex mutex;
+    std::set<std::wstring> saveFailed;
+    std::set<std::wstring> readFailed;
+};
+
+struct FileSaveOutcome {
+    std::wstring file;
+    SaveOutcome outcome;
+};
+
+// The texts of the boxes for the files that could not be written / read.
 std::wstring SaveFailedText(const std::wstring& files);
+std::wstring ReadFailedText(const std::wstring& file);
 
-// Tells the user that file could not be saved, through the window's thread
-// (UiPort::PostMessageBox) so that the caller goes on at once. Only the first
-// failure of an episode is told: after it, no box until a save has succeeded
-// again. Call it outside the lock.
+// What one operation's saves did, in order: a file written ends its
+// episode; a file refused opens one and is told, unless its episode is open
+// already. The files told in one call share one box, shown through the
+// window's thread (UiPort::PostMessageBox) so that the caller goes on at
+// once. Call it outside the lock.
+void TellSaveOutcomes(Program& program, const std::vector<FileSaveOutcome>& outcomes);
 void NotifySaveFailed(Program& program, const std::wstring& file);
-// A save has reached the disk: the next failure is a new episode.
-void NoteSaveSucceeded(Program& program);
+void NoteSaveWritten(Program& program, const std::wstring& file);
 
-// One user operation that runs others which may each report a refused save
-// (a reset saves the profiles and the macros, then pushes): while a batch is
-// open on a thread, NotifySaveFailed on that thread only takes note, and the
-// outermost batch tells the user once when it closes. Close it outside the
-// lock.
+// A file that is there could not be read: whatever was to be loaded from it
+// is not, and the user is told, once per episode of that file.
+void NotifyReadFailed(Program& program, const std::wstring& file);
+void NoteReadSucceeded(Program& program, const std::wstring& file);
+
+// The work of a save: commits and says what became of which file.
+using SaveWork = std::function<std::vector<FileSaveOutcome>()>;
+// Hands the work to the saver thread, which runs it after every save handed
+// over before and tells the outcomes (TellSaveOutcomes). Where no saver
+// thread runs (kdxctl, tests) it runs here; inside a batch on this thread it
+// is kept for the batch. Returns the outcomes when it ran here.
+std::optional<std::vector<FileSaveOutcome>> HandOverSave(Program& program, SaveWork work);
+
+// One user operation that runs others which each save (a reset saves the
+// profiles and the macros, then pushes): while a batch is open on a thread,
+// the saves handed over and the failures noted on that thread are kept, and
+// the outermost batch hands them over as one piece of work when it closes,
+// so that the user is told once. Close it outside the lock.
 class SaveFailureBatch {
 public:
     explicit SaveFailureBatch(Program& program);

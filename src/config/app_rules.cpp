@@ -1,5 +1,8 @@
 #include "config/app_rules.h"
 
+#include <optional>
+
+#include "base/text_case.h"
 #include "config/decimal.h"
 #include "config/profile_transaction.h"
 #include "platform/ports.h"
@@ -20,14 +23,54 @@ std::wstring_view Trim(std::wstring_view text) {
     return text;
 }
 
-wchar_t Fold(wchar_t c) {
-    if (c == L'/') return L'\\';
-    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
+// As Windows compares file names: case by the Unicode uppercase mapping, and
+// either slash.
+wchar_t Fold(wchar_t c) { return c == L'/' ? L'\\' : UpcaseChar(c); }
 
 bool HasFolder(std::wstring_view program) { return program.find_first_of(L"\\/") != std::wstring_view::npos; }
 
 std::wstring RuleKey(int n) { return L"Rule" + std::to_wstring(n); }
+
+// Rule keys one after the other from a first one, read a chunk at a time,
+// each chunk from one reading of the file. A read that fails ends the walk:
+// a rule list read from a file that could not be read must not be saved.
+class RuleWalk {
+public:
+    RuleWalk(ProfileFilePort& files, const std::wstring& file, int first, size_t chars)
+        : files_(files), file_(file), next_(first), chars_(chars) {}
+    // The next key's value; nothing when the read failed.
+    std::optional<std::wstring> Next() {
+        if (at_ == values_.size()) {
+            constexpr int CHUNK = 16;
+            std::vector<ProfileRead> reads;
+            for (int k = 0; k < CHUNK; ++k) reads.push_back({APP_PROFILES_SECTION, RuleKey(next_ + k), chars_});
+            std::optional<std::vector<std::wstring>> values = files_.TryReadMany(file_, reads);
+            if (!values) return std::nullopt;
+            values_ = std::move(*values);
+            next_ += CHUNK;
+            at_ = 0;
+        }
+        return values_[at_++];
+    }
+
+private:
+    ProfileFilePort& files_;
+    const std::wstring& file_;
+    int next_;
+    size_t chars_;
+    std::vector<std::wstring> values_;
+    size_t at_ = 0;
+};
+
+// Rule keys with a value, from Rule1 up to the first empty one.
+std::optional<int> CountRules(ProfileFilePort& files, const std::wstring& file) {
+    RuleWalk walk(files, file, 1, 2);
+    for (int n = 0;; ++n) {
+        const std::optional<std::wstring> value = walk.Next();
+        if (!value) return std::nullopt;
+        if (value->empty()) return n;
+    }
+}
 
 }  // namespace
 
@@ -84,18 +127,27 @@ int FindRuleFor(const std::vector<AppRule>& rules, std::wstring_view program) {
     return -1;
 }
 
-AppProfileSettings LoadAppProfiles(ProfileFilePort& files, const std::wstring& file) {
+std::optional<AppProfileSettings> TryLoadAppProfiles(ProfileFilePort& files, const std::wstring& file) {
+    SettleSealed(files, file);
+    const std::optional<std::vector<std::wstring>> head = files.TryReadMany(
+        file, {{APP_PROFILES_SECTION, L"Enabled", NUMBER_CHARS + 1}, {APP_PROFILES_SECTION, L"Default", NUMBER_CHARS + 1}});
+    if (!head) return std::nullopt;
     AppProfileSettings s;
-    s.enabled = ReadIniNumber(files, file, APP_PROFILES_SECTION, L"Enabled", NUMBER_CHARS) != 0;
-    s.defaultProfile = ReadIniNumber(files, file, APP_PROFILES_SECTION, L"Default", NUMBER_CHARS);
+    s.enabled = ReadDecimalPrefix((*head)[0]) != 0;
+    s.defaultProfile = ReadDecimalPrefix((*head)[1]);
     if (s.defaultProfile < 0 || s.defaultProfile > 5) s.defaultProfile = 0;
-    for (int n = 1;; ++n) {
-        const std::wstring value = files.Read(file, APP_PROFILES_SECTION, RuleKey(n), RULE_CHARS);
-        if (value.empty()) break;
+    RuleWalk walk(files, file, 1, RULE_CHARS);
+    for (;;) {
+        const std::optional<std::wstring> value = walk.Next();
+        if (!value) return std::nullopt;
+        if (value->empty()) return s;
         AppRule rule;
-        if (ParseAppRule(value, rule)) s.rules.push_back(rule);
+        if (ParseAppRule(*value, rule)) s.rules.push_back(rule);
     }
-    return s;
+}
+
+AppProfileSettings LoadAppProfiles(ProfileFilePort& files, const std::wstring& file) {
+    return TryLoadAppProfiles(files, file).value_or(AppProfileSettings{});
 }
 
 std::vector<AppProfileEntry> AppProfileEntries(const AppProfileSettings& settings, int staleRules) {
@@ -108,33 +160,41 @@ std::vector<AppProfileEntry> AppProfileEntries(const AppProfileSettings& setting
     return entries;
 }
 
-int CountRuleKeys(ProfileFilePort& files, const std::wstring& file) {
-    int n = 0;
-    while (!files.Read(file, APP_PROFILES_SECTION, RuleKey(n + 1), 2).empty()) ++n;
-    return n;
-}
+int CountRuleKeys(ProfileFilePort& files, const std::wstring& file) { return CountRules(files, file).value_or(0); }
 
-bool SaveAppProfiles(ProfileFilePort& files, const std::wstring& file, const AppProfileSettings& settings) {
-    // One transaction: the section lands whole or not at all.
-    ProfileTransaction save(files, file);
-    for (const AppProfileEntry& e : AppProfileEntries(settings, CountRuleKeys(files, file)))
-        save.Set(APP_PROFILES_SECTION, e.key, e.value);
+bool AddAppProfiles(ProfileTransaction& save, ProfileFilePort& files, const std::wstring& file,
+                    const AppProfileSettings& settings) {
+    SettleSealed(files, file);
+    const std::optional<int> held = CountRules(files, file);
+    if (!held) return false;
+    for (const AppProfileEntry& e : AppProfileEntries(settings, *held)) save.Set(APP_PROFILES_SECTION, e.key, e.value);
     // A rule past a gap is unreachable until the gap is filled: blank the
     // ones that follow closely, so that none comes back.
     constexpr int LOOKAHEAD = 8;
+    const int first = static_cast<int>(settings.rules.size()) + 1;
+    RuleWalk walk(files, file, first, 2);
     int empties = 0;
-    for (int k = static_cast<int>(settings.rules.size()) + 1; empties < LOOKAHEAD; ++k) {
-        if (files.Read(file, APP_PROFILES_SECTION, RuleKey(k), 2).empty()) {
+    for (int k = first; empties < LOOKAHEAD; ++k) {
+        const std::optional<std::wstring> value = walk.Next();
+        if (!value) return false;
+        if (value->empty()) {
             ++empties;
         } else {
             empties = 0;
             save.Set(APP_PROFILES_SECTION, RuleKey(k), L"");
         }
     }
-    return save.Commit();
+    return true;
+}
+
+bool SaveAppProfiles(ProfileFilePort& files, const std::wstring& file, const AppProfileSettings& settings) {
+    // One transaction: the section lands whole or not at all.
+    ProfileTransaction save(files, file);
+    return AddAppProfiles(save, files, file, settings) && save.Commit() != SaveOutcome::Refused;
 }
 
 bool ReadOsdEnabled(ProfileFilePort& files, const std::wstring& file) {
+    SettleSealed(files, file);
     const std::wstring value = files.Read(file, L"Options", L"Osd", NUMBER_CHARS + 1);
     return Trim(value).empty() || ReadDecimalPrefix(value) != 0;
 }
@@ -142,5 +202,7 @@ bool ReadOsdEnabled(ProfileFilePort& files, const std::wstring& file) {
 bool WriteOsdEnabled(ProfileFilePort& files, const std::wstring& file, bool enabled) {
     return files.Write(file, L"Options", L"Osd", enabled ? L"1" : L"0");
 }
+
+void AddOsdEnabled(ProfileTransaction& save, bool enabled) { save.Set(L"Options", L"Osd", enabled ? L"1" : L"0"); }
 
 }  // namespace kdx

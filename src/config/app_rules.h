@@ -11,6 +11,7 @@
 // key. A malformed rule (profile outside 1..5, no program) is skipped.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 namespace kdx {
 
 class ProfileFilePort;
+class ProfileTransaction;
 
 inline const std::wstring APP_PROFILES_SECTION = L"AppProfiles";
 
@@ -41,7 +43,8 @@ std::wstring FormatAppRule(const AppRule& rule);
 
 // The file name of a path (after the last '\' or '/').
 std::wstring_view FileNameOf(std::wstring_view path);
-// Same text without regard to ASCII case and with '/' taken as '\'.
+// Same text without regard to case (as Windows compares file names) and with
+// '/' taken as '\'.
 bool SameProgramText(std::wstring_view a, std::wstring_view b);
 
 // Whether a rule's program names this executable: a full path matches only
@@ -58,6 +61,9 @@ int ProfileForProgram(const AppProfileSettings& settings, std::wstring_view exec
 // that adding the same program again replaces.
 int FindRuleFor(const std::vector<AppRule>& rules, std::wstring_view program);
 
+// Nothing when the file is there and could not be read.
+std::optional<AppProfileSettings> TryLoadAppProfiles(ProfileFilePort& files, const std::wstring& file);
+// The same, a file that could not be read giving the defaults (off, no rules).
 AppProfileSettings LoadAppProfiles(ProfileFilePort& files, const std::wstring& file);
 
 // One key and the value it gets in [AppProfiles]; an empty value ends the rules.
@@ -69,12 +75,18 @@ struct AppProfileEntry {
 std::vector<AppProfileEntry> AppProfileEntries(const AppProfileSettings& settings, int staleRules);
 // Number of Rule keys with a value, counted from Rule1 up to the first empty one.
 int CountRuleKeys(ProfileFilePort& files, const std::wstring& file);
-// Writes the section through the port; false when the system refused (the
-// keys after a refused one are not tried).
+// Adds the section's writes to a transaction (reading which Rule keys the
+// file holds, after the saves on their way to it have landed); false, with
+// the transaction not to be committed, when the file could not be read.
+bool AddAppProfiles(ProfileTransaction& save, ProfileFilePort& files, const std::wstring& file,
+                    const AppProfileSettings& settings);
+// Writes the section through the port at once, as one transaction; false
+// when the system refused.
 bool SaveAppProfiles(ProfileFilePort& files, const std::wstring& file, const AppProfileSettings& settings);
 
 // [Options] Osd: the on-screen display; missing or any value but 0 is on.
 bool ReadOsdEnabled(ProfileFilePort& files, const std::wstring& file);
 bool WriteOsdEnabled(ProfileFilePort& files, const std::wstring& file, bool enabled);
+void AddOsdEnabled(ProfileTransaction& save, bool enabled);
 
 }  // namespace kdx

@@ -1,24 +1,10 @@
 #include "config/profile_file.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#ifdef _WIN32
-#include <io.h>
-#include <process.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-#include "base/utf8.h"
+#include "config/file_replace.h"
 
 namespace kdx {
 
@@ -32,80 +18,7 @@ std::mutex& FileMutex() {
     return mutex;
 }
 
-// ---------------------------------------------------------------- paths, I/O
-
-#ifdef _WIN32
-using NativePath = std::wstring;
-
-NativePath ToNativePath(const std::wstring& file) { return file; }
-
-FILE* OpenFile(const NativePath& path, bool write) { return _wfopen(path.c_str(), write ? L"wb" : L"rb"); }
-
-NativePath TempPathFor(const NativePath& path, const wchar_t* suffix) {
-    return path + L".kdx" + std::to_wstring(_getpid()) + suffix;
-}
-#else
-using NativePath = std::string;
-
-// The program builds its paths with backslashes; on POSIX they mean folders.
-NativePath ToNativePath(const std::wstring& file) {
-    std::wstring path = file;
-    for (wchar_t& c : path)
-        if (c == L'\\') c = L'/';
-    return ToUtf8(path);
-}
-
-FILE* OpenFile(const NativePath& path, bool write) { return std::fopen(path.c_str(), write ? "wb" : "rb"); }
-
-NativePath TempPathFor(const NativePath& path, const char* suffix) {
-    return path + ".kdx" + std::to_string(getpid()) + suffix;
-}
-#endif
-
 using ReadResult = FileStorePort::ReadResult;
-
-ReadResult ReadBytes(const NativePath& path, std::string& bytes) {
-    bytes.clear();
-    FILE* f = OpenFile(path, false);
-    if (f == nullptr) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    char chunk[16384];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return failed ? ReadResult::Failed : ReadResult::Ok;
-}
-
-bool FileExists(const NativePath& path) {
-#ifdef _WIN32
-    struct _stat64 st;
-    return _wstat64(path.c_str(), &st) == 0;
-#else
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-#endif
-}
-
-#ifndef _WIN32
-// The file a replacement is for: what a symbolic link points at, not the link.
-NativePath TargetOf(const NativePath& path) {
-    NativePath target = path;
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    return target;
-}
-
-void SyncFolderOf(const NativePath& path) {
-    const size_t slash = path.rfind('/');
-    const NativePath folder = slash == NativePath::npos ? NativePath(".") : slash == 0 ? NativePath("/") : path.substr(0, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-#endif
 
 // ------------------------------------------------------------------ encoding
 
@@ -117,7 +30,7 @@ struct Document {
     std::string oddByte;  // a UTF-16 file of odd length keeps its last byte
 };
 
-Document Decode(const std::string& bytes) {
+Document Decode(const std::string& bytes, const ByteTextCodec& codec) {
     Document doc;
     const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     if (bytes.size() >= 2 && byteAt(0) == 0xFF && byteAt(1) == 0xFE) {
@@ -138,14 +51,15 @@ Document Decode(const std::string& bytes) {
         if (end != bytes.size()) doc.oddByte = bytes.substr(end);
         return doc;
     }
-    doc.text.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) doc.text.push_back(static_cast<wchar_t>(byteAt(i)));
+    doc.text = codec.Decode(bytes);
     return doc;
 }
 
-std::string Encode(const Document& doc) {
+std::string Encode(const Document& doc, const ByteTextCodec& codec) {
     std::string out;
-    if (doc.encoding == Encoding::Utf16Le) {
+    // Text the file's code page cannot hold: the file becomes UTF-16.
+    if (doc.encoding == Encoding::Utf16Le || !codec.Encode(doc.text, out)) {
+        out.clear();
         out.reserve(2 + doc.text.size() * 2 + doc.oddByte.size());
         out += "\xFF\xFE";
         const auto put = [&](uint32_t unit) {
@@ -162,15 +76,27 @@ std::string Encode(const Document& doc) {
             }
         }
         out += doc.oddByte;
-        return out;
-    }
-    out.reserve(doc.text.size());
-    for (wchar_t ch : doc.text) {
-        const uint32_t c = static_cast<uint32_t>(ch);
-        out.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
     }
     return out;
 }
+
+class Latin1 : public ByteTextCodec {
+public:
+    std::wstring Decode(const std::string& bytes) const override {
+        std::wstring text(bytes.size(), L'\0');
+        for (size_t i = 0; i < bytes.size(); ++i) text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]));
+        return text;
+    }
+    bool Encode(const std::wstring& text, std::string& bytes) const override {
+        bytes.assign(text.size(), '\0');
+        for (size_t i = 0; i < text.size(); ++i) {
+            const uint32_t c = static_cast<uint32_t>(text[i]);
+            if (c > 0xFF) return false;
+            bytes[i] = static_cast<char>(c);
+        }
+        return true;
+    }
+};
 
 // ------------------------------------------------------------------- parsing
 
@@ -221,7 +147,7 @@ std::vector<Line> SplitLines(const std::wstring& text) {
             const size_t close = content.rfind(L']');
             if (close != std::wstring_view::npos) {
                 line.kind = LineKind::Section;
-                line.name = content.substr(1, close - 1);
+                line.name = Trim(content.substr(1, close - 1));
                 lines.push_back(line);
                 continue;
             }
@@ -297,82 +223,16 @@ bool EndsWithLineBreak(const std::wstring& text) {
 
 }  // namespace
 
-// ------------------------------------------------------------- native store
-
-ReadResult NativeFileStore::ReadWhole(const std::wstring& path, std::string& bytes) {
-    return ReadBytes(ToNativePath(path), bytes);
-}
-
-bool NativeFileStore::Exists(const std::wstring& path) { return FileExists(ToNativePath(path)); }
-
-#ifdef _WIN32
-bool NativeFileStore::MayWrite(const std::wstring& path) { return _waccess(path.c_str(), 2) == 0; }
-
-bool NativeFileStore::WriteTemp(const std::wstring& path, const std::string& bytes) {
-    FILE* f = OpenFile(TempPathFor(path, L".tmp"), true);
-    if (f == nullptr) return false;
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool flushed = std::fflush(f) == 0 && (!durable_ || _commit(_fileno(f)) == 0);
-    const bool closed = std::fclose(f) == 0;
-    return written && flushed && closed;
-}
-
-// _wrename does not replace an existing file: the old one is moved aside
-// first and put back if the new one cannot take its place.
-bool NativeFileStore::ReplaceByTemp(const std::wstring& path) {
-    const NativePath temp = TempPathFor(path, L".tmp");
-    const NativePath old = TempPathFor(path, L".old");
-    const bool existed = FileExists(path);
-    if (existed) {
-        _wremove(old.c_str());
-        if (_wrename(path.c_str(), old.c_str()) != 0) return false;
-    }
-    if (_wrename(temp.c_str(), path.c_str()) != 0) {
-        if (existed) _wrename(old.c_str(), path.c_str());
-        return false;
-    }
-    if (existed) _wremove(old.c_str());
-    return true;
-}
-
-void NativeFileStore::RemoveTemp(const std::wstring& path) { _wremove(TempPathFor(path, L".tmp").c_str()); }
-#else
-bool NativeFileStore::MayWrite(const std::wstring& path) { return access(TargetOf(ToNativePath(path)).c_str(), W_OK) == 0; }
-
-bool NativeFileStore::WriteTemp(const std::wstring& path, const std::string& bytes) {
-    const NativePath target = TargetOf(ToNativePath(path));
-    FILE* f = OpenFile(TempPathFor(target, ".tmp"), true);
-    if (f == nullptr) return false;
-    struct stat st {};
-    if (stat(target.c_str(), &st) == 0) fchmod(fileno(f), st.st_mode & 07777);
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool flushed = std::fflush(f) == 0 && (!durable_ || fsync(fileno(f)) == 0);
-    const bool closed = std::fclose(f) == 0;
-    return written && flushed && closed;
-}
-
-bool NativeFileStore::ReplaceByTemp(const std::wstring& path) {
-    const NativePath target = TargetOf(ToNativePath(path));
-    if (std::rename(TempPathFor(target, ".tmp").c_str(), target.c_str()) != 0) return false;
-    // The rename itself reaches the disk with the folder; the file has been
-    // replaced either way.
-    if (durable_) SyncFolderOf(target);
-    return true;
-}
-
-void NativeFileStore::RemoveTemp(const std::wstring& path) {
-    std::remove(TempPathFor(TargetOf(ToNativePath(path)), ".tmp").c_str());
-}
-#endif
-
 // ------------------------------------------------------------ profile files
 
 namespace {
 
+#ifndef _WIN32
 NativeFileStore& DefaultStore() {
     static NativeFileStore store;
     return store;
 }
+#endif
 
 std::wstring ValueAt(const std::vector<Line>& lines, const std::wstring& section, const std::wstring& key,
                      size_t bufferSize) {
@@ -427,7 +287,14 @@ bool ApplyWrite(std::wstring& text, const ProfileWrite& w) {
 
 }  // namespace
 
-PortableProfileFile::PortableProfileFile() : store_(&DefaultStore()) {}
+const ByteTextCodec& Latin1Codec() {
+    static const Latin1 codec;
+    return codec;
+}
+
+#ifndef _WIN32
+PortableProfileFile::PortableProfileFile() : store_(&DefaultStore()), codec_(&Latin1Codec()) {}
+#endif
 
 std::wstring PortableProfileFile::Read(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                                        size_t bufferSize) {
@@ -437,15 +304,22 @@ std::wstring PortableProfileFile::Read(const std::wstring& file, const std::wstr
 
 std::vector<std::wstring> PortableProfileFile::ReadMany(const std::wstring& file,
                                                         const std::vector<ProfileRead>& reads) {
+    return TryReadMany(file, reads).value_or(std::vector<std::wstring>(reads.size()));
+}
+
+std::optional<std::vector<std::wstring>> PortableProfileFile::TryReadMany(const std::wstring& file,
+                                                                          const std::vector<ProfileRead>& reads) {
     std::string bytes;
     ReadResult read;
     {
         std::lock_guard<std::mutex> guard(FileMutex());
-        read = store_->ReadWhole(file, bytes);
+        BusyBudget budget;
+        read = ReadWholeFile(*store_, file, bytes, budget);
     }
+    if (read == ReadResult::Failed) return std::nullopt;
     std::vector<std::wstring> values(reads.size());
     if (read != ReadResult::Ok) return values;
-    const Document doc = Decode(bytes);
+    const Document doc = Decode(bytes, *codec_);
     const std::vector<Line> lines = SplitLines(doc.text);
     for (size_t i = 0; i < reads.size(); ++i) values[i] = ValueAt(lines, reads[i].section, reads[i].key, reads[i].bufferSize);
     return values;
@@ -453,33 +327,27 @@ std::vector<std::wstring> PortableProfileFile::ReadMany(const std::wstring& file
 
 bool PortableProfileFile::Write(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                                 const std::wstring& value) {
-    return WriteMany(file, {ProfileWrite{section, key, value}});
+    return WriteMany(file, {ProfileWrite{section, key, value}}) != SaveOutcome::Refused;
 }
 
-bool PortableProfileFile::WriteMany(const std::wstring& file, const std::vector<ProfileWrite>& writes) {
+SaveOutcome PortableProfileFile::WriteMany(const std::wstring& file, const std::vector<ProfileWrite>& writes) {
     std::lock_guard<std::mutex> guard(FileMutex());
+    BusyBudget budget;
     std::string bytes;
-    const ReadResult read = store_->ReadWhole(file, bytes);
-    if (read == ReadResult::Failed) return false;
+    const ReadResult read = ReadWholeFile(*store_, file, bytes, budget);
+    if (read == ReadResult::Failed) return SaveOutcome::Refused;
 
-    Document doc = Decode(bytes);
+    Document doc = Decode(bytes, *codec_);
     bool changed = false;
     for (const ProfileWrite& w : writes) changed = ApplyWrite(doc.text, w) || changed;
-    if (!changed) return true;
-
-    if (read == ReadResult::Ok && !store_->MayWrite(file)) return false;
-    if (!store_->WriteTemp(file, Encode(doc)) || !store_->ReplaceByTemp(file)) {
-        store_->RemoveTemp(file);
-        return false;
-    }
-    return true;
+    if (!changed) return SaveOutcome::Unchanged;
+    return ReplaceWholeFile(*store_, file, Encode(doc, *codec_), read == ReadResult::Ok, budget);
 }
 
 bool PortableProfileFile::Exists(const std::wstring& file) { return store_->Exists(file); }
 
 bool PortableProfileFile::IsReadable(const std::wstring& file) {
-    std::string bytes;
-    return ReadBytes(ToNativePath(file), bytes) == ReadResult::Ok;
+    return TryReadMany(file, {}).has_value() && Exists(file);
 }
 
 }  // namespace kdx

@@ -5,8 +5,8 @@
 //
 // Reading: a line is split at CR LF, LF or a lone CR; blanks (space, tab, CR,
 // LF, VT, FF) around a line, a key name and a value do not count. "[name]"
-// opens a section (text after the last ']' is ignored; the name inside the
-// brackets is taken as written). Any other non-blank line is a key: the name
+// opens a section (text after the last ']' is ignored; blanks inside the
+// brackets do not count). Any other non-blank line is a key: the name
 // up to the first '=' and the value after it; a line without '=' is a key
 // without a value and reads as empty. Only the first section of a name is
 // searched, and in it the first key of a name wins; names match without
@@ -21,56 +21,65 @@
 // already holds leaves the file untouched.
 //
 // Encoding: a file starting with the UTF-16LE byte-order mark is UTF-16LE and
-// stays so; any other file is read as single bytes and new files are written
-// that way, which is what the profile API does for ASCII content. Bytes
-// 0x80..0xFF map to U+0080..U+00FF (the system code page is not knowable
-// portably), so they survive a rewrite unchanged; characters above U+00FF
-// written to such a file become '?'. A UTF-8 byte-order mark is not special:
-// as on Windows, it makes the first line unrecognisable.
+// stays so; any other file is read through a ByteTextCodec and new files are
+// written that way, as the profile API does in the system's ANSI code page.
+// The portable codec maps bytes 0x80..0xFF to U+0080..U+00FF (the system code
+// page is not knowable portably), so they survive a rewrite unchanged; the
+// Windows program passes the ANSI code page's. A write whose text the codec
+// cannot hold turns the whole file into UTF-16LE with the byte-order mark
+// (which the profile API reads and keeps) rather than writing '?'. A UTF-8
+// byte-order mark is not special: as on Windows, it makes the first line
+// unrecognisable.
 //
-// A write replaces the whole file through a FileStorePort: a temporary file
-// beside it, flushed to the disk, then moved over it in one step, so a refused,
-// failed or interrupted write leaves the old file whole and returns false. A
-// file without write permission is refused even though replacing it by
-// renaming would work. WriteMany applies all its writes to one reading of the
-// file and replaces it once (not at all when nothing changes); the bytes are
-// those the same Write calls in order would leave. ReadMany parses the file
-// once. Calls are serialised process-wide, as the profile API does.
+// A section header's name is taken without the blanks inside its brackets
+// ("[ EDIT ]" is section EDIT), as the profile API finds it.
+//
+// A write replaces the whole file through a FileStorePort, as
+// config/file_replace.h decides: a temporary file beside it, flushed to the
+// disk, then moved over it in one step, a busy file tried again for a short
+// while; a refused, failed or interrupted write leaves the old file whole and
+// is refused. A file without write permission is refused even though
+// replacing it by renaming would work. WriteMany applies all its writes to one
+// reading of the file and replaces it once (not at all when nothing changes:
+// Unchanged); the bytes are those the same Write calls in order would leave.
+// ReadMany parses the file once. Calls are serialised process-wide, as the
+// profile API does.
 //
 // Paths are UTF-8 on POSIX systems, where '\' is taken as '/' so that the
-// program's Windows-style paths work unchanged; _wfopen is used on Windows.
+// program's Windows-style paths work unchanged.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ports.h"
+#ifndef _WIN32
+#include "config/linux/file_store_posix.h"
+#endif
 
 namespace kdx {
 
-// The file store of the C library and POSIX: fsync of the temporary file and
-// of its folder, rename over the original. On Windows, where the C library
-// cannot replace a file in one step, the old file is moved aside first; the
-// program itself passes its Win32 store instead.
-class NativeFileStore : public FileStorePort {
+// How the bytes of a file without a byte-order mark map to text.
+class ByteTextCodec {
 public:
-    // durable = false skips the flushes to the disk (benchmarks of the old path).
-    explicit NativeFileStore(bool durable = true) : durable_(durable) {}
-    ReadResult ReadWhole(const std::wstring& path, std::string& bytes) override;
-    bool Exists(const std::wstring& path) override;
-    bool MayWrite(const std::wstring& path) override;
-    bool WriteTemp(const std::wstring& path, const std::string& bytes) override;
-    bool ReplaceByTemp(const std::wstring& path) override;
-    void RemoveTemp(const std::wstring& path) override;
-
-private:
-    bool durable_;
+    virtual ~ByteTextCodec() = default;
+    virtual std::wstring Decode(const std::string& bytes) const = 0;
+    // False when the text holds a character that has no bytes here.
+    virtual bool Encode(const std::wstring& text, std::string& bytes) const = 0;
 };
+
+// Each byte is the character of its value (Latin-1): every byte survives a
+// rewrite; characters above U+00FF have no bytes.
+const ByteTextCodec& Latin1Codec();
 
 class PortableProfileFile : public ProfileFilePort {
 public:
-    PortableProfileFile();  // on the NativeFileStore
-    explicit PortableProfileFile(FileStorePort& store) : store_(&store) {}
+#ifndef _WIN32
+    PortableProfileFile();  // on the NativeFileStore, Latin-1
+#endif
+    explicit PortableProfileFile(FileStorePort& store, const ByteTextCodec& codec = Latin1Codec())
+        : store_(&store), codec_(&codec) {}
 
     std::wstring Read(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                       size_t bufferSize) override;
@@ -78,13 +87,16 @@ public:
                const std::wstring& value) override;
     bool Exists(const std::wstring& file) override;
     std::vector<std::wstring> ReadMany(const std::wstring& file, const std::vector<ProfileRead>& reads) override;
-    bool WriteMany(const std::wstring& file, const std::vector<ProfileWrite>& writes) override;
+    std::optional<std::vector<std::wstring>> TryReadMany(const std::wstring& file,
+                                                         const std::vector<ProfileRead>& reads) override;
+    SaveOutcome WriteMany(const std::wstring& file, const std::vector<ProfileWrite>& writes) override;
 
-    // The file exists and can be opened for reading.
-    static bool IsReadable(const std::wstring& file);
+    // The file exists and can be read.
+    bool IsReadable(const std::wstring& file);
 
 private:
     FileStorePort* store_;
+    const ByteTextCodec* codec_;
 };
 
 }  // namespace kdx

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "base/program.h"
+
 namespace kdx {
 
 struct ProfileTransaction::Entry {
@@ -12,7 +14,7 @@ struct ProfileTransaction::Entry {
     std::wstring file;
     std::vector<ProfileWrite> writes;
     State state = State::Building;
-    bool written = false;
+    SaveOutcome outcome = SaveOutcome::Unchanged;
 };
 
 namespace {
@@ -25,6 +27,8 @@ using Entry = ProfileTransaction::Entry;
 struct Queue {
     std::mutex mutex;
     std::vector<std::shared_ptr<Entry>> sealed;
+    // Taken off `sealed` and being written.
+    std::vector<std::shared_ptr<Entry>> writing;
     std::mutex disk;
 };
 
@@ -44,6 +48,7 @@ ProfileTransaction::ProfileTransaction(ProfileFilePort& files, std::wstring file
 }
 
 ProfileTransaction::~ProfileTransaction() {
+    if (!entry_) return;  // moved from
     Queue& queue = TheQueue();
     std::lock_guard<std::mutex> guard(queue.mutex);
     if (entry_->state != Entry::State::Sealed) return;
@@ -63,41 +68,86 @@ void ProfileTransaction::Seal() {
     if (entry_->state != Entry::State::Building) return;
     if (entry_->writes.empty()) {
         entry_->state = Entry::State::Done;
-        entry_->written = true;
+        entry_->outcome = SaveOutcome::Unchanged;
         return;
     }
     entry_->state = Entry::State::Sealed;
     queue.sealed.push_back(entry_);
 }
 
-bool ProfileTransaction::Commit() {
-    Seal();
-    Queue& queue = TheQueue();
-    std::lock_guard<std::mutex> disk(queue.disk);
+namespace {
+
+// Writes the sealed transactions of a file, in seal order, with one
+// replacement. Only under the queue's disk mutex.
+void CommitSealedOf(Queue& queue, ProfileFilePort* files, const std::wstring& file) {
     std::vector<std::shared_ptr<Entry>> batch;
     {
         std::lock_guard<std::mutex> guard(queue.mutex);
-        if (entry_->state == Entry::State::Done) return entry_->written;
-        // This one and every other sealed transaction of the same file, in
-        // seal order: those sealed before it must land first, and those
-        // sealed after it may as well land in the same write.
+        // Every sealed transaction of the file, in seal order: those sealed
+        // before the one wanted must land first, and those sealed after it
+        // may as well land in the same write.
         auto keep = std::stable_partition(queue.sealed.begin(), queue.sealed.end(), [&](const std::shared_ptr<Entry>& e) {
-            return e->files != entry_->files || e->file != entry_->file;
+            return e->files != files || e->file != file;
         });
         batch.assign(keep, queue.sealed.end());
         queue.sealed.erase(keep, queue.sealed.end());
+        queue.writing = batch;
     }
+    if (batch.empty()) return;
     std::vector<ProfileWrite> writes;
     for (const auto& e : batch) writes.insert(writes.end(), e->writes.begin(), e->writes.end());
-    const bool written = entry_->files->WriteMany(entry_->file, writes);
+    const SaveOutcome outcome = files->WriteMany(file, writes);
     std::lock_guard<std::mutex> guard(queue.mutex);
     for (const auto& e : batch) {
         e->state = Entry::State::Done;
-        e->written = written;
+        e->outcome = outcome;
     }
-    return written;
+    queue.writing.clear();
+}
+
+}  // namespace
+
+SaveOutcome ProfileTransaction::Commit() {
+    Seal();
+    Queue& queue = TheQueue();
+    std::lock_guard<std::mutex> disk(queue.disk);
+    {
+        std::lock_guard<std::mutex> guard(queue.mutex);
+        if (entry_->state == Entry::State::Done) return entry_->outcome;
+    }
+    CommitSealedOf(queue, entry_->files, entry_->file);
+    std::lock_guard<std::mutex> guard(queue.mutex);
+    return entry_->outcome;
+}
+
+void SettleSealed(ProfileFilePort& files, const std::wstring& file) {
+    Queue& queue = TheQueue();
+    {
+        std::lock_guard<std::mutex> guard(queue.mutex);
+        const auto ofFile = [&](const std::shared_ptr<Entry>& e) { return e->files == &files && e->file == file; };
+        if (std::none_of(queue.sealed.begin(), queue.sealed.end(), ofFile) &&
+            std::none_of(queue.writing.begin(), queue.writing.end(), ofFile))
+            return;
+    }
+    std::lock_guard<std::mutex> disk(queue.disk);
+    CommitSealedOf(queue, &files, file);
+}
+
+bool ProfileTransaction::Empty() const {
+    std::lock_guard<std::mutex> guard(TheQueue().mutex);
+    return entry_->writes.empty();
 }
 
 const std::wstring& ProfileTransaction::File() const { return entry_->file; }
+
+std::optional<SaveOutcome> SubmitSave(Program& program, ProfileTransaction&& save) {
+    save.Seal();
+    auto sealed = std::make_shared<ProfileTransaction>(std::move(save));
+    const std::optional<std::vector<FileSaveOutcome>> done = HandOverSave(program, [sealed] {
+        return std::vector<FileSaveOutcome>{{sealed->File(), sealed->Commit()}};
+    });
+    if (!done || done->empty()) return std::nullopt;
+    return done->front().outcome;
+}
 
 }  // namespace kdx

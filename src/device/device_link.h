@@ -2,8 +2,11 @@
 // collections and their capabilities.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,9 @@ constexpr uint8_t CMD_WHEEL = 0x11;
 constexpr uint8_t CMD_DPI_LIGHT = 0x09;
 constexpr uint8_t CMD_RELEASE = 0x20;
 
+// The four bytes that are ever set in a feature report; the rest is zero.
+using ReportHead = std::array<uint8_t, 4>;
+
 struct DeviceLink {
     std::atomic<uint8_t> devicePresent{0};
     std::wstring devicePath;                 // UI thread only
@@ -33,6 +39,23 @@ struct DeviceLink {
     HidCaps writeCaps;  // guarded by Program::lock
     // The one feature-report buffer, shared by every sender (Program::lock).
     std::vector<uint8_t> reportBuffer;
+
+    // What the mouse was last told, whether or not it was there to take it:
+    // the reports of the last push, its DPI report replaced by the latest one
+    // the mouse's DPI buttons sent, and the button the push asked the user to
+    // click (0: none). A re-apply sends exactly this (Program::lock).
+    std::vector<ReportHead> lastPush;
+    int32_t lastPushActivationButton = 0;
+
+    // Read handles of a mouse that went away. The listener may still be
+    // blocked reading one, so only the listener closes them (Program::lock).
+    std::vector<HidHandle> retiredReadHandles;
+    // The listener sleeps on this while there is no read handle; discovery
+    // wakes it when it has opened one.
+    std::mutex listenerMutex;
+    std::condition_variable readHandleOpened;
+    // Ends the listener's loop (tests; the program never stops it).
+    std::atomic<bool> stopListener{false};
 };
 
 }  // namespace kdx

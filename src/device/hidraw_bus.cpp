@@ -43,6 +43,21 @@ std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), 
 }  // namespace
 
 bool ParseHidId(const std::string& uevent, uint16_t& vendorId, uint16_t& productId) {
+    // "HID_ID=bus:vendor:product", each field nothing but 1..8 hexadecimal
+    // digits as the kernel writes them: no blanks, signs, "0x" or NUL inside.
+    const auto hex = [](const std::string& field, uint32_t& out) {
+        if (field.empty() || field.size() > 8) return false;
+        out = 0;
+        for (char c : field) {
+            int digit;
+            if (c >= '0' && c <= '9') digit = c - '0';
+            else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            else return false;
+            out = out << 4 | static_cast<uint32_t>(digit);
+        }
+        return true;
+    };
     std::istringstream lines(uevent);
     std::string line;
     while (std::getline(lines, line)) {
@@ -51,18 +66,13 @@ bool ParseHidId(const std::string& uevent, uint16_t& vendorId, uint16_t& product
         const size_t first = value.find(':');
         const size_t second = first == std::string::npos ? first : value.find(':', first + 1);
         if (second == std::string::npos) return false;
-        const std::string vendor = value.substr(first + 1, second - first - 1);
-        std::string product = value.substr(second + 1);
-        while (!product.empty() && (product.back() == '\r' || product.back() == ' ')) product.pop_back();
-        auto hex = [](const std::string& text, uint16_t& out) {
-            if (text.empty() || text.size() > 8) return false;
-            char* end = nullptr;
-            const unsigned long v = std::strtoul(text.c_str(), &end, 16);
-            if (*end != '\0' || v > 0xFFFF) return false;
-            out = static_cast<uint16_t>(v);
-            return true;
-        };
-        return hex(vendor, vendorId) && hex(product, productId);
+        uint32_t bus = 0, vendor = 0, product = 0;
+        if (!hex(value.substr(0, first), bus) || !hex(value.substr(first + 1, second - first - 1), vendor) ||
+            !hex(value.substr(second + 1), product) || vendor > 0xFFFF || product > 0xFFFF)
+            return false;
+        vendorId = static_cast<uint16_t>(vendor);
+        productId = static_cast<uint16_t>(product);
+        return true;
     }
     return false;
 }

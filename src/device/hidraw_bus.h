@@ -99,7 +99,8 @@ private:
     HidHandle nextHandle_ = 0x10;
 };
 
-// "0003:000018F8:00000F99" (bus:vendor:product, hex) from a uevent's text.
+// "0003:000018F8:00000F99" (bus:vendor:product) from a uevent's text: each
+// field 1..8 hexadecimal digits and nothing else, or it is not read.
 bool ParseHidId(const std::string& uevent, uint16_t& vendorId, uint16_t& productId);
 
 }  // namespace kdx

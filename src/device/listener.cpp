@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/program.h"
-#include "base/save_failure.h"
 #include "config/config_store.h"
+#include "config/profile_transaction.h"
 #include "device/hid_port.h"
 #include "device/input_target.h"
 #include "device/macro_player.h"
@@ -45,6 +45,7 @@ void KeyCombination(Program& program, uint8_t modifier, uint8_t key, uint32_t ho
 
 void StepDpi(Program& program, int32_t action) {
     int dpiCode;
+    ProfileTransaction save(*program.ports.files, program.paths.configPath);
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         ProfileSettings& settings = program.config.settings;
@@ -52,27 +53,21 @@ void StepDpi(Program& program, int32_t action) {
         SendDpiReport(program);
         dpiCode = AppliedDpiCodeAt(program.config.appliedDpiSet, settings.dpiLevel);
         if (program.ports.ui) program.ports.ui->RequestRepaint();
+        // The level and the profile it belongs to as they are now, sealed
+        // here so that a newer press or a switch from another thread is
+        // never overwritten by this one. The saver thread writes it: the
+        // next press never waits for the disk.
+        AddDpiLevel(save, program.config, program.config.currentProfile);
+        save.Seal();
     }
     if (program.hooks.dpiChangedByMouse) program.hooks.dpiChangedByMouse(dpiCode);
-    // The level is read for the file under the lock again, so a newer press
-    // from another thread is never overwritten by this one; the disk is
-    // written after the lock is released.
-    if (!SaveDpiLevel(program, program.paths.configPath, program.config.currentProfile))
-        NotifySaveFailed(program, program.paths.configPath);
+    SubmitSave(program, std::move(save));
 }
 
 void NextProfile(Program& program) {
-    int32_t next;
-    {
-        std::lock_guard<std::recursive_mutex> guard(program.lock);
-        const int32_t current = program.config.currentProfile;
-        next = current >= 1 && current < PROFILE_COUNT ? current + 1 : 1;
-        program.config.currentProfile = next;
-        LoadProfile(program, program.paths.configPath, next, false);
-    }
-    // Outside the lock: the push may show a message box.
-    ApplyConfiguration(program);
-    if (program.ports.ui) program.ports.ui->RequestRepaint();
+    const int32_t current = program.config.currentProfile;
+    const int32_t next = current >= 1 && current < PROFILE_COUNT ? current + 1 : 1;
+    if (!PushProfile(program, next)) return;
     if (program.hooks.profileChangedByMouse) program.hooks.profileChangedByMouse(next);
 }
 
@@ -175,20 +170,64 @@ bool ListenerStep(Program& program) {
     return true;
 }
 
-void ListenerThread(Program& program) {
-    for (;;) {
-        ListenerStep(program);
-        program.ports.clock->Sleep(LISTENER_PAUSE_MS);
+uint32_t ListenerRetryPause(uint32_t failures) {
+    uint32_t pause = LISTENER_PAUSE_MS;
+    for (uint32_t i = 0; i < failures && pause < LISTENER_PAUSE_LIMIT_MS; ++i) pause *= 2;
+    return pause < LISTENER_PAUSE_LIMIT_MS ? pause : LISTENER_PAUSE_LIMIT_MS;
+}
+
+void ListenerIdle(Program& program, uint32_t& failures) {
+    DeviceLink& device = program.device;
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        if (program.ports.hid)
+            for (HidHandle h : device.retiredReadHandles) program.ports.hid->Close(h);
+        device.retiredReadHandles.clear();
     }
+    if (!IsValidHandle(device.readHandle.load())) {
+        // No mouse (or its read collection would not open): nothing to poll.
+        // Discovery wakes this when it has opened a read handle.
+        std::unique_lock<std::mutex> sleep(device.listenerMutex);
+        device.readHandleOpened.wait(
+            sleep, [&device] { return IsValidHandle(device.readHandle.load()) || device.stopListener.load(); });
+        failures = 0;
+        return;
+    }
+    program.ports.clock->Sleep(ListenerRetryPause(failures));
+    if (failures < 32) ++failures;
+}
+
+void ListenerThread(Program& program) {
+    uint32_t failures = 0;
+    while (!program.device.stopListener.load()) {
+        if (ListenerStep(program)) {
+            failures = 0;
+            continue;
+        }
+        if (program.device.stopListener.load()) break;
+        ListenerIdle(program, failures);
+    }
+}
+
+void StopListener(Program& program) {
+    DeviceLink& device = program.device;
+    {
+        std::lock_guard<std::mutex> wake(device.listenerMutex);
+        device.stopListener = true;
+    }
+    device.readHandleOpened.notify_all();
 }
 
 int PromptBlinkThread(Program& program) {
     DriverActivation& activation = program.config.activation;
-    auto mainPageShown = [&program] { return program.page.page == PAGE_MAIN; };
+    auto hidden = [&program] { return program.page.windowHidden != 0; };
+    auto mainPageShown = [&program, &hidden] { return program.page.page == PAGE_MAIN && !hidden(); };
     for (;;) {
         if (mainPageShown()) {
             while (activation.driverActive != 1) {
                 for (int i = 0; i < 6; ++i) {
+                    // A hidden window is not blinked at: the thread ends within a step.
+                    if (hidden()) break;
                     activation.promptBlinkOn ^= 1;
                     if (program.ports.ui) program.ports.ui->RequestRepaint();
                     program.ports.clock->Sleep(BLINK_STEP_MS);

@@ -11,8 +11,11 @@ namespace kdx {
 
 struct Program;
 
-// Interval of the listener's loop.
+// A read that fails while the mouse is still there is tried again after a
+// pause that starts at 2 ms and doubles up to a second, so that a mouse in
+// trouble costs a wake-up a second at most.
 constexpr uint32_t LISTENER_PAUSE_MS = 2;
+constexpr uint32_t LISTENER_PAUSE_LIMIT_MS = 1000;
 constexpr uint32_t BLINK_STEP_MS = 500;
 constexpr uint32_t KEY_COMBINATION_HOLD_MS = 20;
 
@@ -27,8 +30,18 @@ int32_t NextDpiLevel(int32_t level, const uint8_t (&enabled)[4], int32_t action)
 // One round of the listener: one blocking read and what follows from it.
 // Returns false when nothing was read (invalid handle, failed read).
 bool ListenerStep(Program& program);
-// Forever: ListenerStep, then a 2 ms pause.
-[[noreturn]] void ListenerThread(Program& program);
+// The pause after `failures` failed reads in a row (0: the first).
+uint32_t ListenerRetryPause(uint32_t failures);
+// What the listener does when a step read nothing: closes the read handles
+// of a mouse that went away; with no read handle it sleeps until discovery
+// opens one (or the listener is stopped), otherwise it pauses as
+// ListenerRetryPause says. `failures` counts the failed reads in a row.
+void ListenerIdle(Program& program, uint32_t& failures);
+// Until DeviceLink::stopListener (which the program never sets): ListenerStep,
+// and ListenerIdle when it read nothing.
+void ListenerThread(Program& program);
+// Ends ListenerThread: wakes it if it sleeps (tests).
+void StopListener(Program& program);
 
 // The function of button 1..8 as the listener performs it.
 // A macro's button starts, stops or replaces a playback (device/macro_player.h).

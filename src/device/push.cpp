@@ -62,9 +62,13 @@ bool SendFeatureReport(Program& program, const ReportHead& head) {
 bool SendDpiReport(Program& program) {
     std::lock_guard<std::recursive_mutex> guard(program.lock);
     const ConfigModel& config = program.config;
-    return SendFeatureReport(program, DpiLightReport(config.settings.dpiLevel,
-                                                     AppliedDpiCodeAt(config.appliedDpiSet, config.settings.dpiLevel),
-                                                     config.appliedLed));
+    const ReportHead head = DpiLightReport(config.settings.dpiLevel,
+                                           AppliedDpiCodeAt(config.appliedDpiSet, config.settings.dpiLevel),
+                                           config.appliedLed);
+    // The level the mouse was last told is the one it must get back.
+    for (ReportHead& sent : program.device.lastPush)
+        if (sent[1] == CMD_DPI_LIGHT) sent = head;
+    return SendFeatureReport(program, head);
 }
 
 void SendReleaseReport(Program& program) { SendFeatureReport(program, ReleaseReport()); }
@@ -73,7 +77,9 @@ namespace {
 
 // Code 19 is withdrawn: each such button becomes 12 and the user is told once
 // per button, in button order. The rewrite happens under the lock; the boxes
-// are shown after it is released, before any report goes out.
+// are handed to the window's thread after it is released: on that thread
+// they are shown before any report goes out, and a push on the listener's
+// thread (the next-profile button) never waits for the user.
 void WithdrawColorPick(Program& program) {
     int withdrawn = 0;
     {
@@ -86,7 +92,7 @@ void WithdrawColorPick(Program& program) {
         }
     }
     if (program.ports.ui)
-        for (int i = 0; i < withdrawn; ++i) program.ports.ui->MessageBox(TEXT_COLOR_PICK_WITHDRAWN);
+        for (int i = 0; i < withdrawn; ++i) program.ports.ui->PostMessageBox(TEXT_COLOR_PICK_WITHDRAWN);
 }
 
 void ArmActivation(Program& program, int button) {
@@ -124,6 +130,8 @@ void ApplyConfiguration(Program& program) {
         ProfileSettings& settings = config.settings;
 
         config.activation.driverActive = 1;
+        std::vector<ReportHead> pushed;
+        int32_t activationButton = 0;
         if (save) {
             save->Set(L"Init", L"CurConfig", std::to_wstring(config.currentProfile.load()));
             AddProfile(*save, settings, PROFILE_OF_LAST_PUSH);
@@ -136,14 +144,26 @@ void ApplyConfiguration(Program& program) {
             const FunctionInfo info = FunctionInfoOf(code);
             config.dpiAction[b - 1] = info.dpiAction;
             ReportHead head{};
-            if (ButtonReport(b, code, head)) SendFeatureReport(program, head);
-            if (info.hostSide && config.activation.driverActive == 1) ArmActivation(program, b);
+            if (ButtonReport(b, code, head)) {
+                SendFeatureReport(program, head);
+                pushed.push_back(head);
+            }
+            if (info.hostSide && config.activation.driverActive == 1) {
+                ArmActivation(program, b);
+                activationButton = b;
+            }
         }
 
-        SendFeatureReport(program, WheelReport(settings.wheelStatus));
+        pushed.push_back(WheelReport(settings.wheelStatus));
+        SendFeatureReport(program, pushed.back());
         for (int l = 0; l < DPI_LEVEL_COUNT; ++l) config.appliedDpiSet[l] = settings.dpiSet[l];
         config.appliedLed = settings.ledStatus;
         SendDpiReport(program);
+        pushed.push_back(DpiLightReport(settings.dpiLevel, AppliedDpiCodeAt(config.appliedDpiSet, settings.dpiLevel),
+                                        config.appliedLed));
+        // Also when the mouse is not there: this is what it gets when it comes.
+        program.device.lastPush = std::move(pushed);
+        program.device.lastPushActivationButton = activationButton;
 
         // InvalidateRect only queues the paint, so asking under the lock is safe.
         if (program.ports.ui) program.ports.ui->RequestRepaint();
@@ -152,11 +172,31 @@ void ApplyConfiguration(Program& program) {
             save->Seal();
         }
     }
-    if (!save) return;
-    if (save->Commit())
-        NoteSaveSucceeded(program);
-    else
-        NotifySaveFailed(program, save->File());
+    if (save) SubmitSave(program, std::move(*save));
+}
+
+bool PushProfile(Program& program, int profile) {
+    // Read before the lock: the lock is never held while a disk is waited for.
+    if (!SelectProfile(program, profile)) return false;
+    ApplyConfiguration(program);
+    if (program.ports.ui) program.ports.ui->RequestRepaint();
+    return true;
+}
+
+bool ResendLastPush(Program& program) {
+    std::lock_guard<std::recursive_mutex> guard(program.lock);
+    const DeviceLink& device = program.device;
+    if (device.lastPush.empty()) return true;  // nothing was ever pushed: nothing to restore
+    // Every report, also after one was refused: the mouse keeps what it took.
+    bool reached = true;
+    for (const ReportHead& head : device.lastPush) reached = SendFeatureReport(program, head) && reached;
+    // The mouse asks for the activation click again after such a push.
+    if (device.lastPushActivationButton > 0) {
+        program.config.activation.driverActive = 1;
+        ArmActivation(program, device.lastPushActivationButton);
+    }
+    if (program.ports.ui) program.ports.ui->RequestRepaint();
+    return reached;
 }
 
 }  // namespace kdx

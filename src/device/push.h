@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "device/device_link.h"
+
 namespace kdx {
 
 struct Program;
 struct ProfileSettings;
-
-// The four bytes that are ever set in a feature report; the rest is zero.
-using ReportHead = std::array<uint8_t, 4>;
 
 // Button b (1..8) with stored code `code`; false when the code has no device
 // function and the button gets no report.
@@ -40,6 +39,16 @@ bool SendFeatureReport(Program& program, const ReportHead& head);
 bool SendDpiReport(Program& program);
 
 void ApplyConfiguration(Program& program);
+// Tells the mouse again what it was last told (DeviceLink::lastPush), then
+// asks for the activation click as after that push. Changes no file and
+// nothing of the model but the activation. True when the mouse took every
+// report (also when nothing was ever pushed); false when one was refused or
+// there is no write handle.
+bool ResendLastPush(Program& program);
+// Profile n of config.ini becomes the current one and is pushed (the
+// next-profile button, the automatic switch). A profile that cannot be read
+// changes nothing, pushes nothing and saves nothing: false.
+bool PushProfile(Program& program, int profile);
 void SendReleaseReport(Program& program);
 
 }  // namespace kdx

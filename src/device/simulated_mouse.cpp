@@ -66,7 +66,7 @@ std::string FormatReportLine(const uint8_t* data, size_t length) {
 
 SimulatedMouse::SimulatedMouse() : SimulatedMouse(Layout{}) {}
 
-SimulatedMouse::SimulatedMouse(Layout layout) {
+SimulatedMouse::SimulatedMouse(Layout layout) : plugged_(layout.startsPlugged) {
     const int others = std::max(0, layout.otherInterfacesBefore);
     for (int i = 0; i < others; ++i) {
         const OtherDevice& d = kOtherDevices[i % std::size(kOtherDevices)];
@@ -309,6 +309,11 @@ bool SimulatedMouse::Plugged() const {
 int SimulatedMouse::RegisterCount() const {
     std::lock_guard<std::mutex> guard(mutex_);
     return registerCount_;
+}
+
+bool SimulatedMouse::IsOpen(HidHandle handle) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return handles_.count(handle) != 0;
 }
 
 size_t SimulatedMouse::PendingInput() const {

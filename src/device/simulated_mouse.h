@@ -34,6 +34,7 @@ public:
         int otherInterfacesBefore = DEFAULT_OTHER_INTERFACES;  // keyboards and the like
         bool writeCollectionFirst = false;  // enumerate 0xFF01 before 0xFF00
         std::wstring pathPrefix = L"\\\\?\\hid#vid_18f8&pid_0f99";
+        bool startsPlugged = true;  // false: absent until Plug
     };
 
     enum class Change { Arrived, Removed };
@@ -79,6 +80,8 @@ public:
     bool ActivationPending() const;
     bool Plugged() const;
     int RegisterCount() const;
+    // Whether a handle was opened and not closed yet (a dead one too).
+    bool IsOpen(HidHandle handle) const;
     size_t PendingInput() const;
     // Paths of the mouse's interfaces in enumeration order.
     std::vector<std::wstring> MousePaths() const;

@@ -37,6 +37,25 @@ AddCommand DecodeAddCommand(int command) {
     return add;
 }
 
+// What the commands act on: the selected macro (capped at the table's last
+// index) and the event of the selected line (no line counts as event 0).
+void FixEditTarget(EditingState& editing, MacroEditorView& view) {
+    const int selected = view.SelectedLine();
+    const int macroLine = view.SelectedMacroLine();
+    editing.editMacroIndex = macroLine < 0 ? -1 : (macroLine > MAX_MACROS - 1 ? MAX_MACROS - 1 : macroLine);
+    editing.editEventIndex = EventIndexOfLine(selected);
+}
+
+bool ListKeysTaken(Program& program) {
+    return !program.editing.isRecording.load() && program.page.page.load() == PAGE_ADVANCED;
+}
+
+// The selected line, -1 when the list has none (or no lines at all).
+int SelectedLineOf(MacroEditorView& view) {
+    const int line = view.SelectedLine();
+    return line >= 0 && line < view.LineCount() ? line : -1;
+}
+
 }  // namespace
 
 void InsertMacroEvent(Program& program, int macroIndex, int position, uint8_t virtualKey, uint8_t action) {
@@ -85,10 +104,51 @@ void OpenEventMenu(Program& program, MacroEditorView& view) {
     if (r.Contains(x, y) && (line < editing.menuLineCount || editing.menuLineCount == 0))
         view.TrackContextMenu(x, y);
 
-    const int selected = view.SelectedLine();
-    const int macroLine = view.SelectedMacroLine();
-    editing.editMacroIndex = macroLine < 0 ? -1 : (macroLine > MAX_MACROS - 1 ? MAX_MACROS - 1 : macroLine);
-    editing.editEventIndex = EventIndexOfLine(selected);
+    FixEditTarget(editing, view);
+}
+
+void OpenEventMenuAtSelection(Program& program, MacroEditorView& view) {
+    if (!ListKeysTaken(program)) return;
+    EditingState& editing = program.editing;
+    const int lines = view.LineCount();
+    // A list with lines always has one selected; should it have none, the
+    // menu is for the first.
+    int line = SelectedLineOf(view);
+    if (line < 0) line = 0;
+    editing.currentEventLine = line;
+    if (lines > 0) view.SelectLine(line);
+    editing.menuLineCount = lines;
+    // Under the line, where the keyboard's menus of lists open.
+    const Rect at = lines > 0 ? view.LineScreenRect(line) : view.ListScreenRect();
+    view.TrackContextMenu(at.left, lines > 0 ? at.bottom : at.top);
+    FixEditTarget(editing, view);
+}
+
+void EditSelectedDelay(Program& program, MacroEditorView& view) {
+    if (!ListKeysTaken(program)) return;
+    EditingState& editing = program.editing;
+    const int lines = view.LineCount();
+    int line = SelectedLineOf(view);
+    if (line < 0) return;
+    if (!IsDelayLine(line)) line = line + 1 < lines ? line + 1 : line - 1;
+    if (line < 0) return;  // a single event shows no pause
+    editing.currentEventLine = line;
+    view.SelectLine(line);
+    editing.menuLineCount = lines;
+    FixEditTarget(editing, view);
+    if (editing.editMacroIndex == -1) return;
+    view.BeginLineEdit();
+}
+
+void DeleteSelectedEvent(Program& program, MacroEditorView& view) {
+    if (!ListKeysTaken(program)) return;
+    EditingState& editing = program.editing;
+    const int line = SelectedLineOf(view);
+    if (line < 0) return;
+    editing.currentEventLine = line;
+    editing.menuLineCount = view.LineCount();
+    FixEditTarget(editing, view);
+    RunEventMenuCommand(program, view, CMD_DELETE_EVENT);
 }
 
 bool IsEventMenuCommand(int command) {

@@ -38,6 +38,8 @@ public:
     virtual void CursorPos(int32_t& x, int32_t& y) = 0;
     // Shows the context menu at a screen point and returns when it has closed.
     virtual void TrackContextMenu(int32_t x, int32_t y) = 0;
+    // Where a line of the event list is on the screen.
+    virtual Rect LineScreenRect(int line) = 0;
 };
 
 // Commands of the context menu.
@@ -63,6 +65,18 @@ void DeleteMacroEvent(Program& program, int macroIndex, int eventIndex);
 // selects the clicked line, opens the menu when the click is on a line or the
 // list is empty, and fixes the macro and event the commands will act on.
 void OpenEventMenu(Program& program, MacroEditorView& view);
+
+// The same edits from the keyboard, on the event list's selected line as a
+// right-click on it would fix them (not while recording, advanced page only).
+// The context-menu key: the menu opens under the selected line (at the top
+// of an empty list).
+void OpenEventMenuAtSelection(Program& program, MacroEditorView& view);
+// F2: the in-place editor on the selected event's pause. A delay line is
+// edited as it is; on a key line the editor takes the delay line after it,
+// or the one before it for the last event.
+void EditSelectedDelay(Program& program, MacroEditorView& view);
+// Delete: the menu's Delete on the selected line.
+void DeleteSelectedEvent(Program& program, MacroEditorView& view);
 
 bool IsEventMenuCommand(int command);
 // One command of the context menu; ignored while recording or without a macro.

@@ -29,7 +29,7 @@ constexpr size_t MACRO_RECORD_BUFFER = MACRO_RECORD_DIGITS + 1;
 
 }  // namespace
 
-void LoadMacros(Program& program, const std::wstring& file) {
+bool LoadMacros(Program& program, const std::wstring& file) {
     ProfileFilePort& files = *program.ports.files;
     // The message comes first and the reads still happen: they find nothing,
     // so the table ends up empty.
@@ -42,7 +42,15 @@ void LoadMacros(Program& program, const std::wstring& file) {
     for (int i = 0; i < MAX_MACROS; ++i) reads.push_back({MACRO_SECTION, std::to_wstring(i), MACRO_RECORD_BUFFER});
     for (int i = 0; i < MAX_MACROS; ++i)
         reads.push_back({MACRO_SECTION, MACRO_VARIATION_KEY + std::to_wstring(i), MACRO_VARIATION_BUFFER});
-    const std::vector<std::wstring> values = files.ReadMany(file, reads);
+    SettleSealed(files, file);
+    const std::optional<std::vector<std::wstring>> read = files.TryReadMany(file, reads);
+    if (!read) {
+        // The table stays as it was: a save of it must not empty the file.
+        NotifyReadFailed(program, file);
+        return false;
+    }
+    NoteReadSucceeded(program, file);
+    const std::vector<std::wstring>& values = *read;
     const int count = std::clamp<int>(ReadDecimalPrefix(values[0]), 0, MAX_MACROS);
 
     // Decode outside the lock so that the listener never waits on file reads.
@@ -58,6 +66,7 @@ void LoadMacros(Program& program, const std::wstring& file) {
     std::copy(records->begin(), records->begin() + count, table.macros.begin());
     table.macroCount = static_cast<int16_t>(count);
     table.currentMacro = count >= 1 ? static_cast<int32_t>(count - 1) : 0;
+    return true;
 }
 
 bool SaveMacros(Program& program, const std::wstring& file) {
@@ -75,9 +84,7 @@ bool SaveMacros(Program& program, const std::wstring& file) {
         }
         save.Seal();
     }
-    const bool saved = save.Commit();
-    if (saved) NoteSaveSucceeded(program);
-    return saved;
+    return SubmitSave(program, std::move(save)) != SaveOutcome::Refused;
 }
 
 void ImportMacros(Program& program) {
@@ -88,7 +95,7 @@ void ImportMacros(Program& program) {
     request.initialFolder = program.paths.appDir;
     const std::optional<std::wstring> chosen = ui->AskOpenFile(request);
     if (!chosen) return;
-    LoadMacros(program, *chosen);
+    if (!LoadMacros(program, *chosen)) return;
     if (program.hooks.refillMacroList) program.hooks.refillMacroList();
     ui->RequestRepaint();
 }
@@ -103,7 +110,7 @@ void ExportMacros(Program& program) {
     request.confirmOverwrite = true;
     const std::optional<std::wstring> chosen = ui->AskSaveFile(request);
     if (!chosen) return;
-    if (!SaveMacros(program, *chosen)) NotifySaveFailed(program, *chosen);
+    SaveMacros(program, *chosen);
 }
 
 }  // namespace kdx

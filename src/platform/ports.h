@@ -22,6 +22,11 @@ struct ProfileRead {
     size_t bufferSize;
 };
 
+// What became of a save: the file now holds its writes (Written), already
+// held them and was left alone (Unchanged), or could not be written and is as
+// it was (Refused).
+enum class SaveOutcome { Written, Unchanged, Refused };
+
 // Initialisation files, with the semantics of GetPrivateProfileStringW and
 // WritePrivateProfileStringW.
 class ProfileFilePort {
@@ -44,14 +49,22 @@ public:
         for (const ProfileRead& r : reads) values.push_back(Read(file, r.section, r.key, r.bufferSize));
         return values;
     }
-    // The writes, in order, with the bytes the same Write calls would leave;
-    // false when refused. A file layer that can (PortableProfileFile) makes
-    // this one replacement of the file, so that it holds all of them or none.
-    // This default writes key by key and stops at the first refusal.
-    virtual bool WriteMany(const std::wstring& file, const std::vector<ProfileWrite>& writes) {
+    // ReadMany, but nothing when the file is there and could not be read (a
+    // missing file still reads as empty values): a caller that would act on
+    // the values must not take a failed read for a file of zeros.
+    virtual std::optional<std::vector<std::wstring>> TryReadMany(const std::wstring& file,
+                                                                 const std::vector<ProfileRead>& reads) {
+        return ReadMany(file, reads);
+    }
+    // The writes, in order, with the bytes the same Write calls would leave.
+    // A file layer that can (PortableProfileFile) makes this one replacement
+    // of the file, so that it holds all of them or none, and tells a save
+    // that changes nothing apart. This default writes key by key and stops at
+    // the first refusal.
+    virtual SaveOutcome WriteMany(const std::wstring& file, const std::vector<ProfileWrite>& writes) {
         for (const ProfileWrite& w : writes)
-            if (!Write(file, w.section, w.key, w.value)) return false;
-        return true;
+            if (!Write(file, w.section, w.key, w.value)) return SaveOutcome::Refused;
+        return SaveOutcome::Written;
     }
 };
 
@@ -59,22 +72,48 @@ public:
 // temporary file beside it, is flushed to the disk, and the temporary file
 // then takes the original's place, so that a crash at any moment leaves the
 // old file or the new one. The steps are separate so that tests can fail or
-// stop at any of them. Paths are the program's (backslashes are folders).
+// stop at any of them; what to retry, what to clean up and what to recover is
+// decided above the port (config/file_replace.h). Paths are the program's
+// (backslashes are folders).
 class FileStorePort {
 public:
-    enum class ReadResult { Ok, Missing, Failed };
+    // Busy: another program has the file open for a moment (a sharing or lock
+    // violation, or access refused while it is being replaced or scanned):
+    // the step may succeed if tried again shortly.
+    enum class Result { Ok, Missing, Busy, Failed };
+    using ReadResult = Result;
+    // A file beside the target whose name is the target's plus ".kdx" and more
+    // (what an interrupted replacement leaves), and how long ago it was written.
+    struct Leftover {
+        std::wstring path;
+        uint64_t ageMs = 0;
+    };
+
     virtual ~FileStorePort() = default;
-    virtual ReadResult ReadWhole(const std::wstring& path, std::string& bytes) = 0;
+    virtual Result ReadWhole(const std::wstring& path, std::string& bytes) = 0;
     virtual bool Exists(const std::wstring& path) = 0;
-    // An existing file may be written (write permission, no read-only attribute).
-    virtual bool MayWrite(const std::wstring& path) = 0;
-    // Creates the temporary file of path (beside the file a symbolic link
-    // points at) with these bytes, flushed to the disk and closed.
-    virtual bool WriteTemp(const std::wstring& path, const std::string& bytes) = 0;
+    // An existing file may be written (write permission, no read-only
+    // attribute): Ok, Failed when it may not, Busy when it cannot be told now.
+    virtual Result MayWrite(const std::wstring& path) = 0;
+    // Creates the temporary file of path (TempPathOf, beside the file a
+    // symbolic link points at) with these bytes, flushed to the disk and closed.
+    virtual Result WriteTemp(const std::wstring& path, const std::string& bytes) = 0;
     // Puts the temporary file in the file's place in one step, durably.
-    virtual bool ReplaceByTemp(const std::wstring& path) = 0;
+    virtual Result ReplaceByTemp(const std::wstring& path) = 0;
     // Removes a temporary file left by a failed step.
     virtual void RemoveTemp(const std::wstring& path) = 0;
+    // Waits before a busy step is tried again.
+    virtual void Pause(uint32_t ms) = 0;
+
+    // Leftovers of path's replacements (by this or any other process).
+    virtual std::vector<Leftover> Leftovers(const std::wstring& /*path*/) { return {}; }
+    virtual void RemoveLeftover(const std::wstring& /*leftover*/) {}
+    // Renames the leftover to path, unless path exists; false when not done.
+    virtual bool RestoreLeftover(const std::wstring& /*leftover*/, const std::wstring& /*path*/) { return false; }
+    // This process's id, and whether the process with that id still runs
+    // (when that cannot be told: true).
+    virtual uint32_t ProcessId() { return 0; }
+    virtual bool ProcessRunning(uint32_t /*processId*/) { return true; }
 };
 
 // Synthesised input (keybd_event, mouse_event, MapVirtualKeyW).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <tuple>
+#include <cstdlib>
 #include <mutex>
 
 #include "base/program.h"
@@ -28,9 +30,14 @@ constexpr int ADVANCED_RECORD = 4, ADVANCED_REPEAT = 6;
 
 AreaRef Main(int i) { return {AreaTable::Main, i}; }
 
-void StripTail(std::vector<AreaRef>& order) {
-    for (int i : {AREA_SAVE, AREA_DISCARD, AREA_APPLY, AREA_IMPORT, AREA_EXPORT, AREA_RESET, AREA_MINIMISE, AREA_HIDE})
-        order.push_back(Main(i));
+// Save, import and export act on the main page only (elsewhere a press on
+// them does nothing): they are stops there alone.
+void StripTail(std::vector<AreaRef>& order, uint8_t page) {
+    const bool main = page == PAGE_MAIN;
+    for (int i : {AREA_SAVE, AREA_DISCARD, AREA_APPLY, AREA_IMPORT, AREA_EXPORT, AREA_RESET, AREA_MINIMISE, AREA_HIDE}) {
+        const bool mainOnly = i == AREA_SAVE || i == AREA_IMPORT || i == AREA_EXPORT;
+        if (main || !mainOnly) order.push_back(Main(i));
+    }
 }
 
 Rect Union(Rect a, const Rect& b) {
@@ -171,7 +178,7 @@ AccNode AdvancedNode(Program& program, int i) {
 }
 
 AccNode ControlNode(Program& program, int i) {
-    static const wchar_t* const names[] = {L"Macro name", L"Macros",           L"Macro events",
+    static const wchar_t* const names[] = {L"Macro name",   L"Macro list",        L"Macro events",
                                            L"Repeat count", L"Fixed delay in ms", L"Variation in ms"};
     AccNode n;
     n.area = {AreaTable::Control, i};
@@ -217,8 +224,9 @@ std::vector<AreaRef> FocusOrder(uint8_t page) {
     } else if (page == PAGE_LIGHTING) {
         for (int m = 0; m < LIGHTING_MODES; ++m) order.push_back({AreaTable::Color, m});
     } else if (page == PAGE_ADVANCED) {
-        // The macro column, then the event column.
-        const AreaRef column[] = {{AreaTable::Control, CONTROL_NAME_BOX}, {AreaTable::Advanced, 2},
+        // The macro column, then the event column. A control added to the
+        // page takes its place in this table.
+        static const AreaRef column[] = {{AreaTable::Control, CONTROL_NAME_BOX}, {AreaTable::Advanced, 2},
                                   {AreaTable::Control, CONTROL_MACRO_LIST}, {AreaTable::Advanced, 3},
                                   {AreaTable::Advanced, 0},               {AreaTable::Advanced, 1},
                                   {AreaTable::Control, CONTROL_EVENT_LIST}, {AreaTable::Advanced, ADVANCED_RECORD},
@@ -231,7 +239,7 @@ std::vector<AreaRef> FocusOrder(uint8_t page) {
                                   {AreaTable::Advanced, 5}};
         order.insert(order.end(), std::begin(column), std::end(column));
     }
-    StripTail(order);
+    StripTail(order, page);
     return order;
 }
 
@@ -279,6 +287,7 @@ std::vector<int32_t> SliderStopsInOrder(const SkinTables& skin, int level) {
 }
 
 std::wstring StatusLineForReaders(Program& program) {
+    if (program.device.devicePresent.load() == 0) return STATUS_NOT_CONNECTED;
     const DriverActivation& a = program.config.activation;
     return StatusLineText(a.driverActive != 0, a.activationButton, true);
 }
@@ -308,7 +317,7 @@ int FocusedNode(const std::vector<AccNode>& tree) {
     return -1;
 }
 
-std::vector<AccNode> FirstLevelMenuTree(Program& program, int32_t itemWidth, int32_t itemHeight) {
+std::vector<AccNode> FirstLevelMenuTree(Program& program, int32_t itemWidth, int32_t itemHeight, bool hasKeyboard) {
     std::vector<AccNode> tree;
     const int32_t hover = program.menu.menuHover;
     for (int32_t row = 1; row <= FIRST_LEVEL_IMAGE_ROWS; ++row) {
@@ -318,7 +327,7 @@ std::vector<AccNode> FirstLevelMenuTree(Program& program, int32_t itemWidth, int
         n.role = AccRole::MenuItem;
         n.state = ACC_FOCUSABLE;
         if (IsGroupRow(row)) n.state |= ACC_HAS_POPUP;
-        if (row == hover) n.state |= ACC_HOT | ACC_FOCUSED;
+        if (row == hover) n.state |= hasKeyboard ? ACC_HOT | ACC_FOCUSED : ACC_HOT;
         n.location = RowRect(row, itemWidth, itemHeight);
         n.defaultAction = IsGroupRow(row) ? L"Open" : L"Execute";
         tree.push_back(std::move(n));
@@ -327,7 +336,7 @@ std::vector<AccNode> FirstLevelMenuTree(Program& program, int32_t itemWidth, int
 }
 
 std::vector<AccNode> SecondLevelMenuTree(Program& program, int32_t group, int32_t rows, int32_t hover,
-                                         int32_t itemWidth, int32_t itemHeight) {
+                                         int32_t itemWidth, int32_t itemHeight, bool hasKeyboard) {
     std::vector<AccNode> tree;
     const std::vector<std::wstring> labels = SecondLevelLabels(program, group, rows);
     for (int32_t row = 1; row <= rows; ++row) {
@@ -336,12 +345,68 @@ std::vector<AccNode> SecondLevelMenuTree(Program& program, int32_t group, int32_
         n.name = static_cast<size_t>(row) <= labels.size() ? labels[static_cast<size_t>(row - 1)] : std::wstring();
         n.role = AccRole::MenuItem;
         n.state = ACC_FOCUSABLE;
-        if (row == hover) n.state |= ACC_HOT | ACC_FOCUSED;
+        if (row == hover) n.state |= hasKeyboard ? ACC_HOT | ACC_FOCUSED : ACC_HOT;
         n.location = RowRect(row, itemWidth, itemHeight);
         n.defaultAction = L"Execute";
         tree.push_back(std::move(n));
     }
     return tree;
+}
+
+namespace {
+
+bool HasPlace(const Rect& r) { return r.right > r.left && r.bottom > r.top; }
+
+// Distance from `a` to `b` when `b` lies wholly beyond a's edge in the
+// direction, -1 otherwise; `across` gets the gap between their spans across
+// the direction (0 when they overlap, as in one row or one column).
+int32_t Beyond(const Rect& a, const Rect& b, NavDirection direction, int32_t* across) {
+    const auto gap = [](int32_t lo1, int32_t hi1, int32_t lo2, int32_t hi2) {
+        return std::max<int32_t>(0, std::max(lo1, lo2) - std::min(hi1, hi2));
+    };
+    switch (direction) {
+        case NavDirection::Down:
+            *across = gap(a.left, a.right, b.left, b.right);
+            return b.top >= a.bottom ? b.top - a.bottom : -1;
+        case NavDirection::Up:
+            *across = gap(a.left, a.right, b.left, b.right);
+            return b.bottom <= a.top ? a.top - b.bottom : -1;
+        case NavDirection::Right:
+            *across = gap(a.top, a.bottom, b.top, b.bottom);
+            return b.left >= a.right ? b.left - a.right : -1;
+        case NavDirection::Left:
+            *across = gap(a.top, a.bottom, b.top, b.bottom);
+            return b.right <= a.left ? a.left - b.right : -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int NodeByPlace(const std::vector<AccNode>& nodes, int from, NavDirection direction) {
+    if (from < 0 || static_cast<size_t>(from) >= nodes.size()) return -1;
+    const Rect& a = nodes[static_cast<size_t>(from)].location;
+    if (!HasPlace(a)) return -1;
+    const bool vertical = direction == NavDirection::Up || direction == NavDirection::Down;
+    const int32_t centre = vertical ? a.left + a.right : a.top + a.bottom;  // doubled
+    int best = -1;
+    std::tuple<int, int64_t, int64_t> bestKey{};
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Rect& b = nodes[i].location;
+        if (static_cast<int>(i) == from || !HasPlace(b)) continue;
+        int32_t across = 0;
+        const int32_t along = Beyond(a, b, direction, &across);
+        if (along < 0) continue;
+        // In the same row or column first; then by distance, an offset
+        // across counted double; then the nearer centre.
+        const int64_t offset = std::abs(static_cast<int64_t>(vertical ? b.left + b.right : b.top + b.bottom) - centre);
+        const std::tuple<int, int64_t, int64_t> key{across > 0 ? 1 : 0, int64_t{along} + 2 * int64_t{across}, offset};
+        if (best < 0 || key < bestKey) {
+            best = static_cast<int>(i);
+            bestKey = key;
+        }
+    }
+    return best;
 }
 
 std::vector<AccNode> WarningTree(const SkinTables& skin, int32_t warningHover) {

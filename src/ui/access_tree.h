@@ -52,7 +52,8 @@ struct AccNode {
 // the page's own areas (slots, per DPI level its switch, active-level
 // selector and slider, wheel; lighting modes; the macro page's areas and
 // child controls), then save, discard, apply, import, export, reset,
-// minimise, hide.
+// minimise, hide (save, import and export on the main page only, the one
+// where they act).
 std::vector<AreaRef> FocusOrder(uint8_t page);
 
 // Where an area is on the window (a slider: the span of its five stops).
@@ -72,10 +73,19 @@ int FocusedNode(const std::vector<AccNode>& tree);
 std::wstring StatusLineForReaders(Program& program);
 
 // The function menus: one node per row of the level (the first level's ten
-// rows, or a second level's rows), the selected row hot and focused.
-std::vector<AccNode> FirstLevelMenuTree(Program& program, int32_t itemWidth, int32_t itemHeight);
+// rows, or a second level's rows), the selected row hot, and focused while
+// the level has the keyboard (the first level hands it to a second level
+// that has a row selected).
+std::vector<AccNode> FirstLevelMenuTree(Program& program, int32_t itemWidth, int32_t itemHeight, bool hasKeyboard);
 std::vector<AccNode> SecondLevelMenuTree(Program& program, int32_t group, int32_t rows, int32_t hover,
-                                         int32_t itemWidth, int32_t itemHeight);
+                                         int32_t itemWidth, int32_t itemHeight, bool hasKeyboard);
+
+// Navigation by place on the window: the node nearest to node `from` in the
+// direction, among the nodes lying wholly beyond its edge there, those in
+// its row or column (spans overlapping across the direction) first; -1 when
+// there is none. Nodes without a place take no part.
+enum class NavDirection : uint8_t { Up, Down, Left, Right };
+int NodeByPlace(const std::vector<AccNode>& nodes, int from, NavDirection direction);
 
 // The warning dialog: the message as static text, then OK and Cancel.
 std::vector<AccNode> WarningTree(const SkinTables& skin, int32_t warningHover);

@@ -57,7 +57,12 @@ PreviewPass PreviewStep(uint8_t mode, int32_t level, const PreviewState& current
 
 namespace {
 
-// Animates until the lighting page is no longer shown.
+bool LightingPageShown(const PageState& page) {
+    return page.page.load() == PAGE_LIGHTING && page.windowHidden.load() == 0;
+}
+
+// Animates until the lighting page is no longer shown (another page, or the
+// window hidden).
 void AnimatePreview(Program& program) {
     PageState& page = program.page;
     int32_t level = ReadLevel(program);
@@ -66,7 +71,7 @@ void AnimatePreview(Program& program) {
     state.last = level;
     state.dark = page.previewDark.load() != 0;
     page.previewColour.store(state.colour);
-    if (page.page.load() != PAGE_LIGHTING) return;
+    if (!LightingPageShown(page)) return;
     for (;;) {
         const uint8_t mode = ReadInputs(program).mode;
         const PreviewPass pass = PreviewStep(mode, level, state);
@@ -79,7 +84,7 @@ void AnimatePreview(Program& program) {
         }
         program.ports.ui->RequestRepaint();
         program.ports.clock->Sleep(pass.phaseMs);
-        if (page.page.load() != PAGE_LIGHTING) return;
+        if (!LightingPageShown(page)) return;
         level = ReadLevel(program);
     }
 }
@@ -93,7 +98,7 @@ void ColorPreviewThread(Program& program) {
         page.previewRunning.store(0);
         // The page shown again while this thread was on its way out: that
         // entry found the flag still set and started no thread.
-        if (page.page.load() != PAGE_LIGHTING || page.previewRunning.exchange(1) != 0) return;
+        if (!LightingPageShown(page) || page.previewRunning.exchange(1) != 0) return;
     }
 }
 

@@ -75,7 +75,7 @@ void MainOverlay(PlanBuilder& out, const FrameSnapshot& s) {
 
     out.Area(FrameImage::Down, buttons, p.wheelStatus == 0 ? WHEEL_ENTRY : WHEEL_ENTRY + 1);
 
-    if (!s.driverActive && s.activationButton >= 1 && s.activationButton <= BUTTON_COUNT)
+    if (s.mouseConnected && !s.driverActive && s.activationButton >= 1 && s.activationButton <= BUTTON_COUNT)
         out.Area(s.promptBlinkOn ? FrameImage::Over : FrameImage::Down, buttons,
                  ACTIVATION_ENTRY_BASE + s.activationButton);
 }
@@ -142,9 +142,9 @@ void Texts(PlanBuilder& out, const FrameSnapshot& s) {
         const Colour colour = n == STATUS_ENTRY ? TEXT_YELLOW : TEXT_WHITE;
         if (n < STRIP_COUNT) {
             const SkinButton& b = skin.mainButtons[n];
-            std::wstring text = n == STATUS_ENTRY
-                                    ? StatusLineText(s.driverActive, s.activationButton, s.promptBlinkOn)
-                                    : b.caption;
+            std::wstring text = n != STATUS_ENTRY ? b.caption
+                                : s.mouseConnected ? StatusLineText(s.driverActive, s.activationButton, s.promptBlinkOn)
+                                                   : std::wstring(STATUS_NOT_CONNECTED);
             out.Text(std::move(text), b, TextAlign::Centred, colour);
         } else if (IsPage(s.page, PAGE_ADVANCED)) {
             const int e = n - STRIP_COUNT;
@@ -191,6 +191,10 @@ std::wstring StatusLineText(bool driverActive, int32_t activationButton, bool pr
            L"] to start driver";
 }
 
+std::wstring TrayTipText(bool connected) {
+    return connected ? PRODUCT_NAME : PRODUCT_NAME + L" - not connected";
+}
+
 FrameSnapshot TakeFrameSnapshot(Program& program) {
     FrameSnapshot s;
     s.skin = &program.skin;
@@ -203,6 +207,7 @@ FrameSnapshot TakeFrameSnapshot(Program& program) {
     s.previewColour = page.previewColour.load();
     s.previewDark = page.previewDark.load() != 0;
 
+    s.mouseConnected = program.device.devicePresent.load() != 0;
     const DriverActivation& activation = program.config.activation;
     s.driverActive = activation.driverActive.load() != 0;
     s.activationButton = activation.activationButton.load();

@@ -101,6 +101,7 @@ struct FrameSnapshot {
     std::array<uint8_t, DPI_LEVEL_COUNT> appliedDpiSet{};
     std::array<int32_t, DPI_LEVEL_COUNT> dpiSliderArea{};
 
+    bool mouseConnected = true;
     bool driverActive = true;
     int32_t activationButton = 0;
     bool promptBlinkOn = false;
@@ -127,13 +128,18 @@ FrameSnapshot TakeFrameSnapshot(Program& program);
 // and an empty resolution label; a slider area that is not one of its level's
 // five stops shows no knob for that level; a lighting mode above 3 shows no
 // mode pressed; an activation button outside 1..8 shows no activation mark
-// (the status line still prints the number); a function code above 54 or
+// (the status line still prints the number), and none while the mouse is not
+// connected (the status line says so instead); a function code above 54 or
 // below 0 shows an empty slot; a macro code (41 and up) naming no existing
 // macro shows the function label of its code.
 FramePlan ComposeFrame(const FrameSnapshot& snapshot);
 
-// The status line text.
+// The status line text while the mouse is connected.
 std::wstring StatusLineText(bool driverActive, int32_t activationButton, bool promptBlinkOn);
+// The status line while the mouse is not connected (whatever the activation),
+// and the tray icon's tip in either case.
+inline const wchar_t* const STATUS_NOT_CONNECTED = L"KORVIX3 not connected,waiting for the mouse...";
+std::wstring TrayTipText(bool connected);
 
 inline constexpr int MAIN_PAGE_TEXT_COUNT = 37;
 // The strip's 17 texts and one for each advanced area.

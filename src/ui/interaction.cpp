@@ -45,10 +45,24 @@ bool InRange(int value, int first, int last) { return value >= first && value <=
 
 void Add(Actions& actions, Step step, int32_t value = 0, Point point = {}) { actions.push_back({step, value, point}); }
 
+void StartPageAnimation(Program& program, Actions& actions) {
+    // exchange: each flag belongs to its thread once it runs.
+    const uint8_t page = program.page.page;
+    if (page == PAGE_MAIN) {
+        if (program.config.activation.blinkThreadRunning.exchange(1) == 0) Add(actions, Step::StartPromptBlink);
+    } else if (page == PAGE_LIGHTING) {
+        if (program.page.previewRunning.exchange(1) == 0) Add(actions, Step::StartColorPreview);
+    }
+}
+
 void GoToPage(Program& program, uint8_t target, Actions& actions) {
     PageState& state = program.page;
     const uint8_t from = state.page;
     state.page = target;
+    // Whatever changed the page, the focus was on an area of the old one: the
+    // ring would show over the new page and Space would press what it covers.
+    program.keyboard.focus = AreaRef{};
+    program.keyboard.cues = false;
     if (target == PAGE_ADVANCED) {
         Add(actions, Step::RepaintRegion);
         Add(actions, Step::CreateMacroControls);
@@ -57,12 +71,7 @@ void GoToPage(Program& program, uint8_t target, Actions& actions) {
         Add(actions, Step::PaintNow);
         return;
     }
-    if (target == PAGE_MAIN) {
-        // exchange: the flag belongs to the blink thread once it runs.
-        if (program.config.activation.blinkThreadRunning.exchange(1) == 0) Add(actions, Step::StartPromptBlink);
-    } else if (state.previewRunning.exchange(1) == 0) {
-        Add(actions, Step::StartColorPreview);
-    }
+    StartPageAnimation(program, actions);
     Add(actions, Step::RepaintWindow);
     if (from == PAGE_ADVANCED) {
         Add(actions, Step::DestroyMacroControls);
@@ -170,6 +179,15 @@ int32_t HitTestRange(const SkinButton* table, int tableSize, int first, int last
     return HOVER_NONE;
 }
 
+Actions DecideVisibility(Program& program, bool shown) {
+    Actions actions;
+    program.page.windowHidden = shown ? 0 : 1;
+    if (!shown) return actions;
+    StartPageAnimation(program, actions);
+    Add(actions, Step::RepaintWindow);
+    return actions;
+}
+
 void ToggleDpiLevel(ProfileSettings& settings, int level) {
     if (level < 0 || level >= DPI_LEVEL_COUNT) return;
     if (!settings.dpiSetEnabled[level]) {
@@ -242,8 +260,8 @@ Actions DecideRelease(Program& program, Point point) {
         Add(actions, Step::ApplyConfiguration);
     } else if (InRange(hover, AREA_PROFILE_FIRST, AREA_PROFILE_LAST)) {
         const int profile = hover - AREA_PROFILE_FIRST + 1;
-        program.config.currentProfile = profile;
-        // Loaded only: the mouse gets it at the next apply.
+        // Chosen and loaded together, once it has been read: the mouse gets
+        // it at the next apply.
         Add(actions, Step::LoadProfile, profile);
         Add(actions, Step::RepaintWindow);
     } else if (hover == AREA_MINIMISE) {

@@ -54,7 +54,7 @@ enum class Step : uint8_t {
     SaveProfile,          // current profile into config.ini
     ImportProfile,
     ExportProfile,
-    LoadProfile,          // profile number (value) from config.ini
+    LoadProfile,          // profile number (value) from config.ini becomes the current one
     DiscardEdits,         // SaveDpiLevel(6) then LoadProfile(6): back to the last push
     ApplyConfiguration,
     RestoreFactoryDefaults,
@@ -88,6 +88,12 @@ Actions DecideMove(Program& program, Point point);
 Actions DecidePress(Program& program, Point point);
 // Release of the left button; acts on the strip area under the pointer now.
 Actions DecideRelease(Program& program, Point point);
+
+// The window was hidden (to the tray, started hidden, minimised) or shown
+// again. Hidden: the prompt's blink and the lighting preview end by
+// themselves. Shown: what the page shown animates starts again, and the
+// window is repainted.
+Actions DecideVisibility(Program& program, bool shown);
 
 // The enable switch of a DPI level: disabling the active level moves the
 // active level upward (3 wraps to 0) to the next enabled one; the last enabled

@@ -86,6 +86,34 @@ KeyResult ClickAndFocus(Program& program, AreaRef to) {
     return result;
 }
 
+// A page change clears the focus (interaction.h); a key that changed the page
+// keeps it on the area the key pressed when the new page has it (a tab).
+void KeepFocusOn(Program& program, AreaRef area) {
+    KeyboardFocus& k = program.keyboard;
+    if (k.focus.table != AreaTable::None) return;
+    const std::vector<AreaRef> order = FocusOrder(program.page.page);
+    if (std::find(order.begin(), order.end(), area) == order.end()) return;
+    k.focus = area;
+    k.cues = true;
+}
+
+KeyResult ListKey(int32_t control, const KeyInput& key) {
+    ListCommand command = ListCommand::None;
+    if (key.key == Key::ContextMenu && !key.ctrl && !key.alt) {
+        if (control == CONTROL_EVENT_LIST) command = ListCommand::EventMenu;
+        else if (control == CONTROL_MACRO_LIST) command = ListCommand::MacroMenu;
+    } else if (control == CONTROL_EVENT_LIST && !key.ctrl && !key.alt && !key.shift) {
+        if (key.key == Key::F2) command = ListCommand::EditDelay;
+        else if (key.key == Key::Delete) command = ListCommand::DeleteEvent;
+    }
+    KeyResult result;
+    if (command == ListCommand::None) return result;
+    // The release is taken too: the system would make a second menu of it.
+    result.handled = true;
+    if (!key.release) result.list = command;
+    return result;
+}
+
 void SetHover(PageState& page, AreaRef area) {
     page.mainHover = area.table == AreaTable::Main ? area.index : HOVER_NONE;
     page.colorHover = area.table == AreaTable::Color ? area.index : HOVER_NONE;
@@ -152,7 +180,8 @@ KeyResult DecideKey(Program& program, const KeyInput& key) {
         if (key.release) return KeyResult{true};
         return Click(program, {AreaTable::Main, AREA_PROFILE_FIRST + key.digit - 1});
     }
-    if (focus.table == AreaTable::None || focus.table == AreaTable::Control) return KeyResult{};
+    if (focus.table == AreaTable::Control) return ListKey(focus.index, key);
+    if (focus.table == AreaTable::None) return KeyResult{};
 
     switch (key.key) {
         case Key::Space:
@@ -164,11 +193,15 @@ KeyResult DecideKey(Program& program, const KeyInput& key) {
                 // The release comes with the key's own.
                 k.spaceDown = result.releaseNext;
                 result.releaseNext = false;
+                KeepFocusOn(program, focus);
                 return result;
             }
-        case Key::Enter:
+        case Key::Enter: {
             if (key.release) return KeyResult{true};
-            return Click(program, focus);
+            KeyResult result = Click(program, focus);
+            KeepFocusOn(program, focus);
+            return result;
+        }
         case Key::Down:
             if (key.release) return KeyResult{};
             if (key.alt && focus.table == AreaTable::Main && focus.index >= AREA_SLOT_FIRST &&

@@ -14,7 +14,12 @@ namespace kdx {
 
 struct Program;
 
-enum class Key : uint8_t { Tab, Space, Enter, Escape, Left, Right, Up, Down, Digit };
+// ContextMenu: the context-menu key or Shift+F10.
+enum class Key : uint8_t { Tab, Space, Enter, Escape, Left, Right, Up, Down, Digit, ContextMenu, F2, Delete };
+
+// What a key asks of the advanced page's lists; the window carries it out on
+// the list's selected line.
+enum class ListCommand : uint8_t { None, EventMenu, EditDelay, DeleteEvent, MacroMenu };
 
 struct KeyInput {
     Key key = Key::Tab;
@@ -30,11 +35,14 @@ struct KeyResult {
     bool focusMoved = false;
     bool stateChanged = false;
     bool valueChanged = false;
+    ListCommand list = ListCommand::None;  // carry out after the actions
 };
 
 // A key on the main window. program.keyboard.focus must name the child
-// control that has the focus when one has; keys other than Tab, Ctrl+Tab and
-// Alt+digit are then the control's own.
+// control that has the focus when one has; keys other than Tab, Ctrl+Tab,
+// Alt+digit and the lists' keys (the context-menu key on either list, F2 and
+// Delete on the event list) are then the control's own. A key that changes
+// the page keeps the focus on the tab it pressed.
 KeyResult DecideKey(Program& program, const KeyInput& key);
 
 // The press half of a click on the area (a slider has none: nothing happens).

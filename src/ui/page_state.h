@@ -24,6 +24,9 @@ struct PageState {
     std::atomic<int32_t> previewColour{0};
     std::atomic<uint8_t> previewDark{0};
     std::atomic<uint8_t> previewRunning{0};
+    // The window is hidden (to the tray, or started so) or minimised: nothing
+    // on it is animated, and the threads that would animate it end.
+    std::atomic<uint8_t> windowHidden{0};
 };
 
 // The function menus' state (user-interface thread only, except the flags).

@@ -1,25 +1,31 @@
 #!/bin/bash
 # Profiles that follow the application in front, end to end: a small window
-# program started under two names, each brought to the front with xdotool;
-# the mouse must get exactly that profile's push. A shown main window and
-# quick flicks switch nothing. The on-screen display after a DPI click.
+# program started under two names (one in a folder with a Japanese name),
+# each brought to the front with xdotool; the mouse must get exactly that
+# profile's push. A shown main window and quick flicks switch nothing. The
+# on-screen display after a DPI click. The rules dialog from the tray's
+# command, by keyboard: what OK saves is in config.ini and holds after a
+# restart.
 source "$(dirname "$0")/lib.sh"
 e2e_begin app_profiles
 
 BUILD_DIR=${KDX_BUILD_DIR:-$E2E_ROOT/build}
 FRONT=$BUILD_DIR/win-x86_64/front_window.exe
 KDXCTL=$BUILD_DIR/native/kdxctl
+GAME_DIR="$E2E_DIR/$(printf '\343\202\262\343\203\274\343\203\240')"  # ゲーム
+mkdir -p "$GAME_DIR"
 cp "$FRONT" "$E2E_DIR/shooter.exe"
-cp "$FRONT" "$E2E_DIR/editor.exe"
+cp "$FRONT" "$GAME_DIR/editor.exe"
+cp "$FRONT" "$E2E_DIR/other.exe"
+EDITOR_RULE="4,$(printf 'Z:%s\\editor.exe' "$GAME_DIR" | tr / '\\')"
 "$KDXCTL" app add --config "$E2E_DIR/config.ini" shooter.exe 2
-"$KDXCTL" app add --config "$E2E_DIR/config.ini" "$(printf 'Z:%s\\editor.exe' "$E2E_DIR" | tr / '\\')" 4
+"$KDXCTL" app add --config "$E2E_DIR/config.ini" "${EDITOR_RULE#4,}" 4
 e2e_check "the rules are written and enabled" [ "$("$KDXCTL" app list --config "$E2E_DIR/config.ini" | head -1)" = "Enabled=1" ]
+e2e_check "a path in Japanese turns config.ini into UTF-16, not '?'" \
+    [ "$(head -c 2 "$E2E_DIR/config.ini" | od -An -tx1 | tr -d ' ')" = fffe ]
+e2e_check "and reads back whole" [ "$(e2e_ini AppProfiles Rule2)" = "$EDITOR_RULE" ]
 
-ini() {  # section key
-    tr -d '\r' <"$E2E_DIR/config.ini" | awk -v s="[$1]" -v k="$2" '
-        /^\[/ { insec = ($0 == s); next }
-        insec { n = index($0, "="); if (n && substr($0, 1, n - 1) == k) { print substr($0, n + 1); exit } }'
-}
+ini() { e2e_ini "$@"; }
 expected_push() { "$KDXCTL" reports --config "$E2E_DIR/config.ini" "$1"; }
 # Waits up to $2 seconds (default 5) until the recorded reports are exactly $1.
 reports_become() {
@@ -36,8 +42,8 @@ wait_hidden() {
     for i in $(seq 50); do main_shown || return 0; sleep 0.1; done
     return 1
 }
-start_front() {  # name x y: starts a copy and places its window
-    (cd "$E2E_DIR" && wine "$1" >/dev/null 2>&1) &
+start_front() {  # name x y [folder]: starts a copy and places its window
+    (cd "${4:-$E2E_DIR}" && wine "$1" >/dev/null 2>&1) &
     local i w=""
     for i in $(seq 200); do
         w=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
@@ -68,7 +74,7 @@ e2e_check "profiles 2 and 4 push differently" [ "$PROFILE2" != "$PROFILE4" ]
 
 e2e_start_program
 start_front shooter.exe 20 600
-start_front editor.exe 920 600
+start_front editor.exe 920 600 "$GAME_DIR"
 
 # The main window is shown: the user may be editing, nothing switches.
 ctl clear >/dev/null
@@ -81,12 +87,12 @@ e2e_check "CurConfig stays 1" [ "$(ini Init CurConfig)" = 1 ]
 e2e_click_area main 13
 wait_hidden
 e2e_check "once the window is hidden the shooter's profile 2 is pushed, exactly" reports_become "$PROFILE2"
-e2e_check "CurConfig follows to 2" [ "$(ini Init CurConfig)" = 2 ]
+e2e_check "CurConfig follows to 2" e2e_ini_is Init CurConfig 2
 
 ctl clear >/dev/null
 front $EDITOR_AT
-e2e_check "the editor (a full-path rule) gets exactly profile 4's ten reports" reports_become "$PROFILE4"
-e2e_check "CurConfig follows to 4" [ "$(ini Init CurConfig)" = 4 ]
+e2e_check "the editor (a full-path rule, in Japanese) gets exactly profile 4's ten reports" reports_become "$PROFILE4"
+e2e_check "CurConfig follows to 4" e2e_ini_is Init CurConfig 4
 e2e_check "ten reports, not more" [ "$(sleep 0.6; ctl reports | wc -l)" = 10 ]
 
 ctl clear >/dev/null
@@ -125,5 +131,67 @@ ctl clear >/dev/null
 front $EDITOR_AT
 sleep 1.5
 e2e_check "the main window shown again: nothing switches" [ -z "$(ctl reports)" ]
+
+# The rules dialog, as the tray's "Application Profiles..." opens it: the
+# running editor added by its name with profile 5, profile 3 for every
+# other program, by keyboard alone; OK.
+PROBE=$BUILD_DIR/win-x86_64/window_probe.exe
+resource_id() { awk -v n="$1" '$1 == "#define" && $2 == n { print $3 }' "$E2E_ROOT/src/base/win32/resource.h"; }
+tray() { wine "$PROBE" command KORVIX3 "$(resource_id "$1")" >/dev/null 2>&1; }
+keys() { local k; for k in "$@"; do xdotool key "$k"; sleep 0.2; done; }
+tray ID_TRAY_APP_PROFILES
+DIALOG=""
+for _ in $(seq 50); do
+    DIALOG=$(xdotool search --onlyvisible --name '^Application Profiles$' 2>/dev/null | head -1)
+    [ -n "$DIALOG" ] && break
+    sleep 0.1
+done
+e2e_check "the tray's command opens the rules dialog" [ -n "$DIALOG" ]
+# The keyboard's focus, once the window can take it.
+for _ in $(seq 30); do
+    xdotool windowfocus "$DIALOG" 2>/dev/null
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$DIALOG" ] && break
+    sleep 0.1
+done
+sleep 0.3
+# The running programs are listed by name: editor.exe first.
+keys alt+w Home alt+a End alt+u Home Down Down Down Return
+dialog_gone() {
+    local i
+    for i in $(seq 50); do
+        [ -z "$(xdotool search --onlyvisible --name '^Application Profiles$' 2>/dev/null)" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+e2e_check "Enter is OK: the dialog closes" dialog_gone
+sleep 0.3
+e2e_check "the added rule is in config.ini" [ "$(ini AppProfiles Rule3)" = "5,editor.exe" ]
+e2e_check "so is the default" [ "$(ini AppProfiles Default)" = 3 ]
+e2e_check "the earlier rules are kept, the Japanese path whole" \
+    [ "$(ini AppProfiles Rule1),$(ini AppProfiles Rule2)" = "2,shooter.exe,$EDITOR_RULE" ]
+# Automatic profiles off and on again from the tray: nothing is lost.
+tray ID_TRAY_AUTO_PROFILES
+sleep 0.3
+e2e_check "the tray's toggle turns them off" [ "$(ini AppProfiles Enabled)" = 0 ]
+tray ID_TRAY_AUTO_PROFILES
+sleep 0.3
+e2e_check "and on again, with every rule" \
+    [ "$(ini AppProfiles Enabled),$(ini AppProfiles Rule3)" = "1,5,editor.exe" ]
+
+# After a restart: the rules are read again, and the default applies to a
+# program no rule names.
+e2e_stop_program
+e2e_start_program
+e2e_check "after a restart the rules are all there" \
+    [ "$("$KDXCTL" app list --config "$E2E_DIR/config.ini" | tr '\n' ' ')" = \
+      "Enabled=1 Default=3 2 shooter.exe ${EDITOR_RULE/,/ } 5 editor.exe " ]
+start_front other.exe 470 600
+ctl clear >/dev/null
+e2e_click_area main 13
+wait_hidden
+front 600 700
+PROFILE3=$(expected_push 3)
+e2e_check "the default chosen in the dialog applies after the restart" reports_become "$PROFILE3"
 
 e2e_end

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Start-up and lifecycle of the real program: the window, the single
-# instance, the missing mouse, a missing skin file, Enter and Escape.
+# instance, a start without the mouse, a missing skin file, Enter and Escape.
 source "$(dirname "$0")/lib.sh"
 e2e_begin app_startup
 
@@ -41,18 +41,17 @@ e2e_check "the first instance keeps running with one window" \
     bash -c "[ $(count_windows KORVIX3) -eq 1 ] && kill -0 $E2E_PID"
 e2e_stop_program
 
-# No mouse: the real HID bus under Wine has no KORVIX3.
+# No mouse: the real HID bus under Wine has no KORVIX3. The program starts
+# all the same, with no message, and waits for the mouse.
 (cd "$E2E_DIR" && wine KDX_Lumo.exe >/dev/null 2>&1) &
 pid=$!
-box=$(wait_window KDX_Lumo)
-e2e_check "without the mouse a message captioned KDX_Lumo appears" [ -n "$box" ]
-sleep 1
-e2e_check "exactly one message" [ "$(count_windows KDX_Lumo)" -eq 1 ]
-xdotool key --window "$box" Return
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-e2e_check "after the message the program ends" bash -c "! kill -0 $pid 2>/dev/null"
-e2e_check "and leaves no window" [ "$(count_windows KORVIX3)" -eq 0 ]
+main=$(wait_window KORVIX3)
+e2e_check "without the mouse the main window still comes up" [ -n "$main" ]
+sleep 1.5
+e2e_check "with no message" [ "$(count_windows KDX_Lumo)" -eq 0 ]
+e2e_check "and the program keeps running" kill -0 $pid
 wineserver -k >/dev/null 2>&1
+wait $pid 2>/dev/null
 
 # A missing skin description file ends start-up after one message.
 mv "$E2E_DIR/skins/skin_main_en.ini" "$E2E_DIR/skins/skin_main_en.ini.off"

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The device link end to end: the real program under Wine with the simulated
-# mouse. Start-up push, activation and a DPI step by clicking, unplugging,
-# and the release report when the window is closed.
+# mouse. Start-up push, activation and a DPI step by clicking, unplugging
+# (the program stays), and the release report when the window is closed.
 source "$(dirname "$0")/lib.sh"
 e2e_begin device_e2e
 
@@ -72,9 +72,10 @@ ctl click 6 >/dev/null
 wait_reports 2
 e2e_check "a third click steps on to level 2" [ "$(ctl reports | tail -1)" = "07 09 02 C0" ]
 
-# Unplugging ends the program without the release report.
+# Unplugging keeps the program, and sends nothing (no release report).
 ctl unplug >/dev/null
-e2e_check "unplugging the mouse ends the program" e2e_wait_exit 15
+sleep 1
+e2e_check "unplugging the mouse keeps the program running" e2e_program_running
 e2e_check "with no release report" bash -c "! tr -d '\r' <'$E2E_LOG' | grep -q '^07 20'"
 e2e_stop_program
 

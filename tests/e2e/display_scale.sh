@@ -262,6 +262,13 @@ moved() {
     e2e_check "moved: level 2 is still off" looks_like main 29 main_normal.jpg main_down.jpg
     e2e_check "moved: level 3 still on" looks_like main 30 main_down.jpg main_normal.jpg
     open_slot_menu moved
+    # A scale message without its rectangle (any program can send one): the
+    # window takes the new scale where it is.
+    e2e_check "moved: a scale message without a rectangle is taken in place" probe dpi KORVIX3 120 null
+    read -r mw mh < <(identify -format "%w %h" "$E2E_DIR/skins/scale-125/main_mask.jpg")
+    sleep 1
+    e2e_check "moved: then the window is the 125 % mask's size" window_size_is "$mw" "$mh"
+    e2e_check "moved: and the program still runs" e2e_program_running
     e2e_stop_program
 }
 set_dpi 96

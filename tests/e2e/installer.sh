@@ -123,6 +123,10 @@ e2e_check "the program folder is installed" \
     bash -c "cd '$INST' && cmp -s KDX_Lumo.exe '$KDX_PROGRAM_DIR/KDX_Lumo.exe' && cmp -s kdxctl.exe '$KDX_PROGRAM_DIR/kdxctl.exe' && cmp -s config.ini '$KDX_PROGRAM_DIR/config.ini' && cmp -s Macro.dat '$KDX_PROGRAM_DIR/Macro.dat' && diff -r skins '$KDX_PROGRAM_DIR/skins' >/dev/null && [ -f Uninstall.exe ]"
 e2e_check "a Start-menu shortcut to the program" grep -qa 'KDX_Lumo.exe' "$MENU/KDX_Lumo.lnk"
 e2e_check "a Startup shortcut (on by default)" grep -qa 'KDX_Lumo.exe' "$STARTUP/KDX_Lumo.lnk"
+# The shortcuts' strings are UTF-16: compared with their zero bytes dropped.
+lnk_has_tray() { tr -d '\0' <"$1" | grep -qa '/tray'; }
+e2e_check "the Startup shortcut starts it to the tray" lnk_has_tray "$STARTUP/KDX_Lumo.lnk"
+e2e_check "the Start-menu shortcut does not" bash -c "! tr -d '\\0' <'$MENU/KDX_Lumo.lnk' | grep -qa /tray"
 ENTRY=$(entry)
 e2e_check "uninstall entry: name, version, publisher" \
     [ "$(reg_value DisplayName)/$(reg_value DisplayVersion)/$(reg_value Publisher)" = "KDX_Lumo/$VERSION/KDX_Lumo Project" ]
@@ -178,6 +182,33 @@ e2e_check "the upgrade replaces the executable" cmp -s "$INST/KDX_Lumo.exe" "$KD
 e2e_check "the upgrade replaces the skins folder" bash -c "[ ! -e '$INST/skins/stale.txt' ] && diff -r '$INST/skins' '$KDX_PROGRAM_DIR/skins' >/dev/null"
 e2e_check "the upgrade puts the Start-menu shortcut back" [ -f "$MENU/KDX_Lumo.lnk" ]
 
+# A mutex check that fails for any reason but "no such mutex" counts as the
+# program running: here the name is taken by an object of another kind, and
+# (where the system enforces it) by a mutex nobody may open, as a copy
+# started as administrator looks to the user.
+HOLDER=${KDX_BUILD_DIR:-$E2E_ROOT/build}/win-x86_64/holder.exe
+refused_while_held() {  # mode: the install refuses and changes nothing while it holds
+    local holder before rc
+    wine "$HOLDER" "$1" CKDX_LumoApp 6 >"$W/holder.out" 2>/dev/null &
+    holder=$!
+    for _ in $(seq 100); do [ -s "$W/holder.out" ] && break; sleep 0.1; done
+    held=$(tr -d '\r\n' <"$W/holder.out")
+    before=$(state)
+    setup /S
+    rc=$?
+    wait "$holder" 2>/dev/null
+    [ "$rc" -eq 2 ] && [ "$(state)" = "$before" ]
+}
+e2e_check "a silent install exits 2 and changes nothing while the mutex's name cannot be opened" \
+    refused_while_held event
+refused_while_held mutex
+refused=$?
+if [ "$held" = denied ]; then
+    e2e_check "the same while the program's mutex may not be opened" [ "$refused" -eq 0 ]
+else
+    e2e_log "this Wine lets anyone open a mutex with an empty access list: that case is not possible here"
+fi
+
 # Silent uninstall: the program and its entries go, the user's files stay.
 wine "$INST_WIN\\Uninstall.exe" /S >/dev/null 2>&1
 wineserver -w
@@ -195,5 +226,29 @@ rc=$?
 ENTRY=$(entry)
 e2e_check "/D= installs into the folder given" \
     bash -c "[ $rc -eq 0 ] && [ -f '$WINEPREFIX/drive_c/KDX/KDX_Lumo.exe' ] && [ '$(reg_value InstallLocation)' = 'C:\KDX' ]"
+
+# Uninstalling with the user's files (Yes to the question) also removes what
+# saves cut short left beside them, and so the folder.
+KDX="$WINEPREFIX/drive_c/KDX"
+for leftover in config.ini.kdx1234.tmp config.ini.kdx88.old Macro.dat.kdx1234.tmp; do printf 'x' >"$KDX/$leftover"; done
+# It hands over to a copy of itself (which can delete the original) and
+# returns at once; that copy's confirmation page (Return: Uninstall), the
+# question (y: Yes) and its last page (Return: Close) follow, each under
+# the uninstaller's title. Keys go to the window in front.
+uninstall_windows() { xdotool search --onlyvisible --name 'KDX_Lumo Uninstall' 2>/dev/null | wc -l; }
+wait_uninstall_windows() {  # count
+    for _ in $(seq 100); do
+        [ "$(uninstall_windows)" -eq "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wine 'C:\KDX\Uninstall.exe' >/dev/null 2>&1
+wait_uninstall_windows 1 && sleep 1 && xdotool key Return
+wait_uninstall_windows 2 && sleep 1 && xdotool key y
+wait_uninstall_windows 1 && sleep 1 && xdotool key Return
+for _ in $(seq 100); do [ -e "$KDX" ] || break; sleep 0.1; done
+e2e_check "uninstall with the user's files removes the leftovers of interrupted saves and the folder" [ ! -e "$KDX" ]
+[ -e "$KDX" ] && ls -la "$KDX"
 
 e2e_end

@@ -163,6 +163,17 @@ e2e_ini() {  # section key
         insec { i = index($0, "="); if (i && tolower(substr($0, 1, i - 1)) == k) { print substr($0, i + 1); exit } }'
 }
 
+# True once a key of config.ini holds the value, waiting up to 3 s: saves
+# reach the disk from the program's saver thread, a moment after the reports.
+e2e_ini_is() {  # section key value
+    local i
+    for i in $(seq 30); do
+        [ "$(e2e_ini "$1" "$2")" = "$3" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # The ten reports a push of this section of config.ini sends (bytes as the
 # simulated mouse lists them), worked out here from the section's codes.
 e2e_expected_push() {  # section
@@ -181,6 +192,20 @@ e2e_expected_push() {  # section
     code=$(( $(e2e_ini "$1" DPI_SET$((level + 1))) ))
     led=$(( $(e2e_ini "$1" LED_STATUS) ))
     printf '07 09 %02X %02X\n' "$level" "$(( ((code + 8) * 16 + led) % 256 ))"
+}
+
+# Key of section Macros of the copy's Macro.dat.
+e2e_macro_value() {
+    e2e_as_text "$E2E_DIR/Macro.dat" | awk -v k="$1" '
+        /^\[/ { insec = (tolower($0) == "[macros]"); next }
+        insec { i = index($0, "="); if (i && tolower(substr($0, 1, i - 1)) == tolower(k)) { print substr($0, i + 1); exit } }'
+}
+
+# Byte $2 of macro record $1, as a number; "key action delay" of event $2 of record $1.
+e2e_macro_byte() { local v; v=$(e2e_macro_value "$1"); echo $((10#${v:$(($2 * 3)):3})); }
+e2e_macro_event() {
+    local b=$((44 + 4 * $2))
+    echo "$(e2e_macro_byte "$1" $b) $(e2e_macro_byte "$1" $((b + 1))) $(( $(e2e_macro_byte "$1" $((b + 2))) + 256 * $(e2e_macro_byte "$1" $((b + 3))) ))"
 }
 
 # How many function-menu windows are shown.

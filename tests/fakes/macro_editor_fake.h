@@ -48,6 +48,10 @@ public:
         y = cursorY;
     }
     void TrackContextMenu(int32_t x, int32_t y) override { menuOpenedAt.push_back({x, y}); }
+    Rect LineScreenRect(int line) override {
+        const int32_t top = listRect.top + (line - topIndex) * itemHeight;
+        return {listRect.left, top, listRect.right, top + itemHeight};
+    }
 
     // Puts the cursor over a line of the list (relative to the first visible one).
     void PointAtLine(int line) {

@@ -68,6 +68,32 @@ TEST(AppRulesTest, MatchingTable) {
     };
     for (const Case& c : cases) EXPECT_EQ(MatchAppRule(rules, c.path), c.rule) << c.rule;
 
+    // Case as Windows compares file names, beyond ASCII: one character for
+    // one, whatever the locale.
+    struct Pair {
+        const wchar_t *a, *b;
+        bool same;
+    } pairs[] = {
+        {L"C:\\Spiele\\\u00c4rger.exe", L"c:/spiele/\u00e4RGER.EXE", true},          // Ä ä
+        {L"\u0418\u0413\u0420\u0410.exe", L"\u0438\u0433\u0440\u0430.exe", true},  // ИГРА игра
+        {L"\u039f\u039b\u03a5\u039c\u03a0\u039f\u03a3.exe", L"\u03bf\u03bb\u03c5\u03bc\u03c0\u03bf\u03c3.exe", true},  // ΟΛΥΜΠΟΣ
+        {L"\u0174\u0175.exe", L"\u0175\u0174.exe", true},                              // Latin Extended-A alternates
+        {L"\uff27\uff41\uff4d\uff45.exe", L"\uff47\uff21\uff2d\uff25.exe", true},  // full-width letters
+        {L"\u01c4.exe", L"\u01c6.exe", true},                                              // DŽ dž
+        {L"\u1f88.exe", L"\u1f80.exe", true},                                              // ᾈ ᾀ
+        // What maps one way only stays apart, as on Windows: dotless i, final
+        // sigma, a titlecase digraph.
+        {L"\u0131.exe", L"I.exe", false},
+        {L"\u03c2.exe", L"\u03a3.exe", false},
+        {L"\u01c5.exe", L"\u01c4.exe", false},
+        {L"\u30b2\u30fc\u30e0.exe", L"\u30b2\u30fc\u30e0.exe", true},
+        {L"stra\u00dfe.exe", L"STRASSE.exe", false},                                        // not a longer fold
+        {L"\u212a.exe", L"k.exe", false},                                                   // Kelvin sign is its own
+        {L"\u30b2.exe", L"\u30b1.exe", false},
+        {L"\u00e9.exe", L"e.exe", false},
+    };
+    for (const Pair& p : pairs) EXPECT_EQ(SameProgramText(p.a, p.b), p.same) << std::wstring(p.a).size();
+
     AppProfileSettings s;
     s.rules = rules;
     EXPECT_EQ(ProfileForProgram(s, L"x.exe"), 0);
@@ -234,6 +260,85 @@ TEST_F(DeciderTest, DisabledDecidesNothingAndReconsiderActsOnTheApplicationInFro
     decider.SetSettings(s);
     decider.Reconsider(now);
     EXPECT_EQ(RunUntil(now + 1000), std::vector<int>{2});
+}
+
+TEST_F(DeciderTest, NothingIsDueWhileBusyAndWhatCameMeanwhileIsDecidedAfter) {
+    Front(L"game.exe");
+    decider.BeginBusy();
+    decider.BeginBusy();  // a box over the dialog
+    Front(L"edit.exe");
+    now += 5000;
+    EXPECT_FALSE(decider.NextDue());  // no timer at all while busy
+    EXPECT_FALSE(decider.Decide(now, current));
+    decider.EndBusy();
+    EXPECT_FALSE(decider.NextDue());
+    decider.EndBusy();
+    EXPECT_EQ(decider.NextDue(), now - 5000 + APP_SETTLE_MS);  // overdue: at once
+    EXPECT_EQ(RunUntil(now), std::vector<int>{4});
+}
+
+TEST_F(DeciderTest, UnreadableProgramsAreToldApartByTheirProcess) {
+    AppProfileSettings s = decider.Settings();
+    s.defaultProfile = 5;
+    decider.SetSettings(s);
+    const auto unreadable = [&](uint32_t pid) { decider.OnForeground(now, L"", false, pid); };
+    unreadable(100);
+    EXPECT_EQ(RunUntil(now + 1000), std::vector<int>{5});
+    // The user's choice for the application in front stands while it stays,
+    // also when it is seen again (the main window hidden again).
+    current = 2;
+    decider.OnUserChoice();
+    unreadable(100);
+    EXPECT_TRUE(RunUntil(now + 1000).empty());
+    // Another unreadable program is another application: the default again.
+    unreadable(200);
+    EXPECT_EQ(RunUntil(now + 1000), std::vector<int>{5});
+    // Without even a process, each time is a change.
+    current = 2;
+    decider.OnUserChoice();
+    unreadable(0);
+    EXPECT_EQ(RunUntil(now + 1000), std::vector<int>{5});
+}
+
+// A switch whose push raises a box: were the box's modal loop to run inside
+// the switch (its timer and the foreground hook), it must not start a second
+// switch inside the first. The hand-over of the box stands in for that loop.
+TEST(AutoSwitchTest, NoSwitchStartsWhileTheBoxOfAnotherIsUp) {
+    testing::DeviceWorld world;
+    world.Start();
+    ProfileSettings p3 = FactoryProfile1();
+    p3.keyFunction[4] = FN_COLOR_PICK;  // withdrawn: the push tells the user
+    world.program.config.settings = p3;
+    ASSERT_TRUE(SaveProfile(world.program, world.program.paths.configPath, 3));
+    world.program.config.settings = FactoryProfile1();
+    AutoProfileDecider decider;
+    AppProfileSettings s;
+    s.enabled = true;
+    s.rules = {{3, L"game.exe"}, {4, L"edit.exe"}};
+    decider.SetSettings(s);
+    uint64_t now = 1000;
+    int boxes = 0;
+    world.ui.onPost = [&] {
+        ++boxes;
+        decider.OnForeground(now, L"edit.exe", false);
+        now += 1000;
+        EXPECT_FALSE(decider.NextDue());
+        EXPECT_FALSE(RunDueSwitch(decider, world.program, now));
+    };
+    decider.OnForeground(now, L"game.exe", false);
+    now += APP_SETTLE_MS;
+    world.mouse.ClearReports();
+    const std::optional<AutoSwitch> first = RunDueSwitch(decider, world.program, now);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->profile, 3);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(world.ReportLines().size(), 10u);  // one push
+    // After the box, the editor that came meanwhile gets its turn.
+    ASSERT_TRUE(decider.NextDue());
+    const std::optional<AutoSwitch> second = RunDueSwitch(decider, world.program, std::max(now, *decider.NextDue()));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->profile, 4);
+    EXPECT_EQ(world.program.config.currentProfile, 4);
 }
 
 TEST(AutoSwitchTest, SwitchLoadsPushesAndSavesLikeChoosingAndApplying) {

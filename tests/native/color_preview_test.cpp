@@ -138,6 +138,15 @@ TEST_F(PreviewThread, EndsAtOnceWhenPageAlreadyLeft) {
     EXPECT_EQ(program.page.previewRunning.load(), 0);
 }
 
+TEST_F(PreviewThread, EndsWhenTheWindowIsHidden) {
+    onPause = [&](size_t n) {
+        if (n == 2) program.page.windowHidden = 1;
+    };
+    RunFor(100);
+    EXPECT_EQ(seen.size(), 2u) << "no phase after the one under way";
+    EXPECT_EQ(program.page.previewRunning.load(), 0);
+}
+
 TEST_F(PreviewThread, AStartThatFailsClearsTheRunningFlag) {
     fakes::FakeThreads threads;
     program.ports.threads = &threads;

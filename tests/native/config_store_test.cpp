@@ -70,7 +70,7 @@ public:
     }
     // One entry for a whole transaction: "write Config1 Config5" for the
     // sections it touches, in order.
-    bool WriteMany(const std::wstring& file, const std::vector<ProfileWrite>& writes) override {
+    SaveOutcome WriteMany(const std::wstring& file, const std::vector<ProfileWrite>& writes) override {
         std::wstring entry = L"write";
         std::wstring last;
         for (const ProfileWrite& w : writes) {
@@ -80,7 +80,7 @@ public:
         Note(file, entry);
         std::lock_guard<std::mutex> guard(mutex_);
         ++writes_;
-        if (refused_.count(file)) return false;
+        if (refused_.count(file)) return SaveOutcome::Refused;
         return real_.WriteMany(file, writes);
     }
 
@@ -312,8 +312,8 @@ TEST(SaveProfileTest, RefusedWriteStopsAndReportsFailure) {
     EXPECT_FALSE(SaveDpiLevel(*f.program, f.ConfigPath(), 1));
     EXPECT_FALSE(fs::exists(f.Config()));
     EXPECT_EQ(Describe(f.Model().settings), Describe(Settings(kSample)));
-    // Saving tells nobody by itself; the operation that saved does, once.
-    EXPECT_TRUE(f.ui.Messages().empty());
+    // Whoever commits a refused save tells the user, once for the episode.
+    EXPECT_EQ(f.ui.Messages(), std::vector<std::wstring>{SaveFailedText(f.ConfigPath())});
 }
 
 // ------------------------------------------------------- import and export
@@ -471,15 +471,26 @@ TEST(RestoreFactoryDefaultsTest, RefusedSavesTellTheUserOnce) {
     EXPECT_EQ(Describe(f.Model().settings), Describe(Settings(kSample)));
 }
 
-TEST(SaveFailureTest, OneMessagePerEpisodeAndPerOperation) {
+TEST(SaveFailureTest, EpisodesArePerFileAndEndOnlyWhenThatFileIsWritten) {
     StoreFixture f("batch");
     const std::wstring a = L"C:\\KDX\\config.ini", b = L"C:\\KDX\\Macro.dat";
+    const auto boxes = [&] { return f.ui.Messages().size(); };
     NotifySaveFailed(*f.program, a);
     NotifySaveFailed(*f.program, a);
+    EXPECT_EQ(f.ui.Messages(), std::vector<std::wstring>{SaveFailedText(a)}) << "one box for the episode";
     NotifySaveFailed(*f.program, b);
-    EXPECT_EQ(f.ui.Messages(), std::vector<std::wstring>{SaveFailedText(a)}) << "one box until a save succeeds";
+    EXPECT_EQ(boxes(), 2u) << "another file has an episode of its own";
 
-    NoteSaveSucceeded(*f.program);
+    TellSaveOutcomes(*f.program, {{a, SaveOutcome::Unchanged}});
+    NoteSaveWritten(*f.program, b);
+    NotifySaveFailed(*f.program, a);
+    EXPECT_EQ(boxes(), 2u) << "neither a save that changed nothing nor another file's ends the episode";
+    NoteSaveWritten(*f.program, a);
+    NotifySaveFailed(*f.program, a);
+    EXPECT_EQ(boxes(), 3u) << "written again, the next failure is a new episode";
+
+    NoteSaveWritten(*f.program, a);
+    NoteSaveWritten(*f.program, b);
     {
         SaveFailureBatch outer(*f.program);
         {
@@ -488,20 +499,12 @@ TEST(SaveFailureTest, OneMessagePerEpisodeAndPerOperation) {
         }
         NotifySaveFailed(*f.program, b);
         NotifySaveFailed(*f.program, a);
-        EXPECT_EQ(f.ui.Messages().size(), 1u);
+        EXPECT_EQ(boxes(), 3u);
     }
-    ASSERT_EQ(f.ui.Messages().size(), 2u);
-    EXPECT_EQ(f.ui.Messages()[1], SaveFailedText(a + L"\n" + b)) << "each file once, when the outermost closes";
-    NoteSaveSucceeded(*f.program);
+    ASSERT_EQ(boxes(), 4u);
+    EXPECT_EQ(f.ui.Messages()[3], SaveFailedText(a + L"\n" + b)) << "each file once, when the outermost closes";
     { SaveFailureBatch quiet(*f.program); }
-    EXPECT_EQ(f.ui.Messages().size(), 2u);
-
-    // A real save ends the episode too.
-    NotifySaveFailed(*f.program, a);
-    EXPECT_EQ(f.ui.Messages().size(), 3u);
-    ASSERT_TRUE(SaveProfile(*f.program, f.ConfigPath(), 1));
-    NotifySaveFailed(*f.program, a);
-    EXPECT_EQ(f.ui.Messages().size(), 4u);
+    EXPECT_EQ(boxes(), 4u);
 }
 
 // ------------------------------------------------------------ concurrency

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cwctype>
+#include <cwchar>
 #include <set>
 
 #include "device_fixture.h"
@@ -147,10 +148,9 @@ struct ChangeCase {
     const char* name;
     uint32_t event;
     uint32_t deviceType;
-    int path;  // 0 ours, 1 ours upper-cased, 2 another device's
+    int path;  // 0 ours, 1 ours upper-cased, 2 another device's, 3 a KORVIX3 interface never seen
     uint8_t presentBefore;
-    DeviceChangeOutcome outcome;
-    uint8_t presentAfter;
+    SystemEvent expected;
 };
 
 class DeviceChangeTest : public ::testing::TestWithParam<ChangeCase> {};
@@ -163,32 +163,85 @@ TEST_P(DeviceChangeTest, Decides) {
     std::wstring other;
     w.mouse.InterfacePath(0, other);
     const std::wstring& ours = w.program.device.devicePath;
-    const std::wstring name = c.path == 0 ? ours : c.path == 1 ? Upper(ours) : other;
+    const std::wstring unseen = L"\\\\?\\HID#VID_18F8&PID_0F99&MI_02#9&1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+    const std::wstring name = c.path == 0 ? ours : c.path == 1 ? Upper(ours) : c.path == 2 ? other : unseen;
     const int enumerationsBefore = w.bus.enumerations;
-    EXPECT_EQ(OnDeviceChange(w.program, c.event, c.deviceType, name), c.outcome);
-    EXPECT_EQ(w.program.device.devicePresent, c.presentAfter);
-    EXPECT_EQ(w.bus.enumerations - enumerationsBefore, c.outcome == DeviceChangeOutcome::Rediscovered ? 1 : 0);
+    EXPECT_EQ(DeviceChangeEvent(w.program, c.event, c.deviceType, name), c.expected);
+    EXPECT_EQ(w.program.device.devicePresent, c.presentBefore) << "deciding changes nothing";
+    EXPECT_EQ(w.bus.enumerations, enumerationsBefore) << "discovery waits for the settle delay";
 }
 
 constexpr uint32_t ARRIVAL = DEVICE_ARRIVAL, REMOVAL = DEVICE_REMOVE_COMPLETE, ITF = DEVICE_TYPE_INTERFACE;
-using O = DeviceChangeOutcome;
+using E = SystemEvent;
 
 INSTANTIATE_TEST_SUITE_P(
     Events, DeviceChangeTest,
-    ::testing::Values(ChangeCase{"removal_ours", REMOVAL, ITF, 0, 1, O::Removed, 0},
-                      ChangeCase{"removal_other_case", REMOVAL, ITF, 1, 1, O::Removed, 0},
-                      ChangeCase{"removal_other_device", REMOVAL, ITF, 2, 1, O::None, 1},
-                      ChangeCase{"removal_not_interface_header", REMOVAL, 2, 0, 1, O::None, 1},
-                      ChangeCase{"arrival_while_present", ARRIVAL, ITF, 0, 1, O::None, 1},
-                      ChangeCase{"arrival_while_absent", ARRIVAL, ITF, 1, 0, O::Rediscovered, 1},
-                      ChangeCase{"arrival_other_device", ARRIVAL, ITF, 2, 0, O::None, 0},
-                      ChangeCase{"other_event", 0x0007, ITF, 0, 1, O::None, 1}),
+    ::testing::Values(ChangeCase{"removal_ours", REMOVAL, ITF, 0, 1, E::MouseRemoved},
+                      ChangeCase{"removal_other_case", REMOVAL, ITF, 1, 1, E::MouseRemoved},
+                      ChangeCase{"removal_of_another_interface_of_the_mouse", REMOVAL, ITF, 3, 1, E::MouseRemoved},
+                      ChangeCase{"removal_while_already_gone", REMOVAL, ITF, 0, 0, E::None},
+                      ChangeCase{"removal_other_device", REMOVAL, ITF, 2, 1, E::None},
+                      ChangeCase{"removal_not_interface_header", REMOVAL, 2, 0, 1, E::None},
+                      ChangeCase{"arrival_while_absent", ARRIVAL, ITF, 1, 0, E::MouseArrived},
+                      ChangeCase{"arrival_while_present", ARRIVAL, ITF, 0, 1, E::MouseArrived},
+                      ChangeCase{"arrival_of_an_interface_never_seen", ARRIVAL, ITF, 3, 0, E::MouseArrived},
+                      ChangeCase{"arrival_other_device", ARRIVAL, ITF, 2, 0, E::None},
+                      ChangeCase{"arrival_not_interface_header", ARRIVAL, 2, 0, 0, E::None},
+                      ChangeCase{"other_event", 0x0007, ITF, 0, 1, E::None}),
     [](const ::testing::TestParamInfo<ChangeCase>& p) { return std::string(p.param.name); });
 
 TEST(DeviceChangeTest, NothingMatchesBeforeTheMouseWasFound) {
     DeviceWorld w;
     EXPECT_FALSE(MatchesDevicePath(w.program, DEVICE_TYPE_INTERFACE, L""));
     EXPECT_FALSE(MatchesDevicePath(w.program, DEVICE_TYPE_INTERFACE, w.mouse.WriteCollectionPath()));
+    // ...but its arrival is known by the ids in the name.
+    EXPECT_EQ(DeviceChangeEvent(w.program, DEVICE_ARRIVAL, DEVICE_TYPE_INTERFACE, w.mouse.WriteCollectionPath()),
+              SystemEvent::MouseArrived);
+}
+
+TEST(DeviceChangeTest, NamesOurMouseByVendorAndProductId) {
+    struct Case {
+        const wchar_t* path;
+        bool ours;
+    };
+    const Case cases[] = {
+        {L"\\\\?\\hid#vid_18f8&pid_0f99&mi_01&col02#7&5e7f8a9b&0&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}", true},
+        {L"\\\\?\\HID#VID_18F8&PID_0F99&MI_00#8&AB&0&0000#{4D1E55B2-F16F-11CF-88CB-001111000030}", true},
+        // Bluetooth: the id's source comes before the id.
+        {L"\\\\?\\hid#{00001124-0000-1000-8000-00805f9b34fb}_vid&000218f8_pid&0f99#9&2&0&0000#{4d1e55b2}", true},
+        {L"\\\\?\\hid#{00001812-0000-1000-8000-00805f9b34fb}_dev_vid&0218f8_pid&0f99_rev&0001_d1#a&1#{4d1e}", true},
+        {L"\\\\?\\hid#vid_18f8&pid_0f98&mi_01#7&1#{4d1e55b2}", false},   // another product of the maker
+        {L"\\\\?\\hid#vid_046d&pid_0f99#7&1#{4d1e55b2}", false},         // another maker
+        {L"\\\\?\\hid#vid_18f&pid_0f99#7&1", false},                     // too few digits
+        {L"\\\\?\\hid#pid_0f99&vid_18f8#7&1", true},                     // order does not matter
+        {L"\\\\?\\hid#vid_18f8#7&1", false},
+        {L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path, c.path + wcslen(c.path)));
+        EXPECT_EQ(NamesOurMouse(c.path), c.ours);
+    }
+}
+
+TEST(CloseDeviceTest, ClosesTheWriteHandleHandsTheReadHandleOnAndAllowsANewDiscovery) {
+    DeviceWorld w;
+    ASSERT_EQ(DiscoverDevice(w.program), 1);
+    const HidHandle read = w.program.device.readHandle, write = w.program.device.writeHandle;
+    w.mouse.Unplug();
+    CloseDevice(w.program);
+    const DeviceLink& d = w.program.device;
+    EXPECT_EQ(d.devicePresent, 0);
+    EXPECT_EQ(d.writeHandle, HID_HANDLE_NONE);
+    EXPECT_EQ(d.readHandle, HID_HANDLE_NONE);
+    EXPECT_EQ(d.retiredReadHandles, std::vector<HidHandle>{read}) << "the listener may be reading it";
+    EXPECT_FALSE(w.mouse.IsOpen(write));
+    EXPECT_TRUE(w.mouse.IsOpen(read));
+
+    w.mouse.Plug();
+    ASSERT_EQ(DiscoverDevice(w.program), 1);
+    EXPECT_TRUE(IsValidHandle(d.readHandle));
+    EXPECT_TRUE(IsValidHandle(d.writeHandle));
+    EXPECT_NE(d.writeHandle, write) << "opened anew, not the dead one kept";
 }
 
 }  // namespace

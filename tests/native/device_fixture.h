@@ -37,8 +37,11 @@ public:
     }
     // Handed to the window's thread: the caller does not wait for the user.
     void PostMessageBox(const std::wstring& text) override {
-        std::lock_guard<std::mutex> guard(mutex_);
-        posted_.push_back(text);
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            posted_.push_back(text);
+        }
+        if (onPost) onPost();
     }
     void RequestRepaint() override { ++repaints; }
     void ShowNotice(const std::wstring& text) override {
@@ -63,6 +66,7 @@ public:
     std::atomic<int> repaints{0};
     std::atomic<int> boxesUnderLock{0};
     std::function<void()> onBox;
+    std::function<void()> onPost;
 
 private:
     Program* program_;

@@ -291,6 +291,143 @@ TEST_F(EventEditingTest, CommitWithoutMacroDoesNothing) {
     EXPECT_EQ(view.lines[3], L"5");  // not rebuilt either
 }
 
+// The keyboard's way to the menu's edits: the selected line stands for the
+// clicked one, and every command then does what it does after a right-click
+// on that line.
+TEST(EventListKeysTest, TheContextKeyMenuActsAsARightClickOnTheSelectedLine) {
+    struct Bench {
+        Program program;
+        fakes::MacroEditorFake view;
+        Bench() {
+            program.page.page = PAGE_ADVANCED;
+            program.macros.macroCount = 2;
+            MacroRecord& r = program.macros.macros[1];
+            r.events[0] = {'A', 1, 100};
+            r.events[1] = {'A', 2, 200};
+            r.events[2] = {'B', 1, 300};
+            r.eventCount = 3;
+            view.macroLines = {L"empty", L"abc"};
+            view.macroSelection = 1;
+            ShowMacroEvents(program, view, 1);
+        }
+        std::vector<MacroEvent> Events() {
+            const MacroRecord& r = program.macros.macros[1];
+            return std::vector<MacroEvent>(r.events.begin(), r.events.begin() + r.eventCount);
+        }
+    };
+    for (int line = 0; line < 5; ++line) {
+        for (int command : {CMD_ADD_FORWARD_FIRST + 1, CMD_ADD_BACKWARD_FIRST + 4, CMD_DELETE_EVENT, CMD_MODIFY_DELAY}) {
+            SCOPED_TRACE(testing::Message() << "line " << line << " command " << command);
+            Bench byKey, byPointer;
+            byKey.view.SelectLine(line);
+            OpenEventMenuAtSelection(byKey.program, byKey.view);
+            ASSERT_EQ(byKey.view.menuOpenedAt.size(), 1u);
+            // Under the selected line, at the list's left edge.
+            EXPECT_EQ(byKey.view.menuOpenedAt[0].x, byKey.view.listRect.left);
+            EXPECT_EQ(byKey.view.menuOpenedAt[0].y, byKey.view.listRect.top + (line + 1) * byKey.view.itemHeight);
+            byPointer.view.PointAtLine(line);
+            OpenEventMenu(byPointer.program, byPointer.view);
+            RunEventMenuCommand(byKey.program, byKey.view, command);
+            RunEventMenuCommand(byPointer.program, byPointer.view, command);
+            const std::vector<MacroEvent> a = byKey.Events(), b = byPointer.Events();
+            ASSERT_EQ(a.size(), b.size());
+            for (size_t k = 0; k < a.size(); ++k) {
+                EXPECT_EQ(a[k].virtualKey, b[k].virtualKey);
+                EXPECT_EQ(a[k].action, b[k].action);
+                EXPECT_EQ(a[k].delayMs, b[k].delayMs);
+            }
+            EXPECT_EQ(byKey.program.editing.currentEventLine, byPointer.program.editing.currentEventLine);
+            EXPECT_EQ(byKey.view.selection, byPointer.view.selection);
+            EXPECT_EQ(byKey.view.editorOpenings, byPointer.view.editorOpenings);
+        }
+    }
+}
+
+TEST_F(EventEditingTest, TheContextKeyOnAnEmptyListOpensAtItsTopAndAddsTheFirstEvent) {
+    SetEvents(1, {});
+    ShowMacroEvents(program, view, 1);
+    OpenEventMenuAtSelection(program, view);
+    ASSERT_EQ(view.menuOpenedAt.size(), 1u);
+    EXPECT_EQ(view.menuOpenedAt[0].x, view.listRect.left);
+    EXPECT_EQ(view.menuOpenedAt[0].y, view.listRect.top);
+    Command(CMD_ADD_BACKWARD_FIRST);
+    EXPECT_EQ(Events(1), (std::vector<Event>{{0xF0, 1, 30}}));
+    EXPECT_EQ(view.selection, 0);
+
+    // Not while recording, and not off the macro page.
+    view.menuOpenedAt.clear();
+    program.editing.isRecording = 1;
+    OpenEventMenuAtSelection(program, view);
+    program.editing.isRecording = 0;
+    program.page.page = PAGE_MAIN;
+    OpenEventMenuAtSelection(program, view);
+    EXPECT_TRUE(view.menuOpenedAt.empty());
+}
+
+TEST_F(EventEditingTest, F2EditsThePauseOfTheSelectedEvent) {
+    struct Case {
+        int selected;
+        int edited;  // line the editor opens on, -1 for none
+    } cases[] = {
+        {3, 3},   // a delay line as it is
+        {2, 3},   // a key line: its event's own pause, on the line after it
+        {0, 1},
+        {4, 3},   // the last event has no line after it: the pause before it
+        {-1, -1}, // nothing selected
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        view.editorOpenings = 0;
+        view.SelectLine(c.selected);
+        EditSelectedDelay(program, view);
+        EXPECT_EQ(view.editorOpenings, c.edited < 0 ? 0 : 1);
+        if (c.edited < 0) continue;
+        EXPECT_EQ(view.selection, c.edited);
+        // Enter in the editor: the typed pause lands on the event of the line.
+        view.lines[static_cast<size_t>(c.edited)] = L"42";
+        CommitDelayEdit(program, view);
+        EXPECT_EQ(program.macros.macros[1].events[c.edited / 2].delayMs, 42);
+        EXPECT_EQ(view.selection, c.edited);
+    }
+    // A single event shows no pause; nor while recording.
+    SetEvents(1, {{'A', 1, 100}});
+    ShowMacroEvents(program, view, 1);
+    view.SelectLine(0);
+    view.editorOpenings = 0;
+    EditSelectedDelay(program, view);
+    SetEvents(1, {{'A', 1, 100}, {'A', 2, 200}});
+    ShowMacroEvents(program, view, 1);
+    view.SelectLine(1);
+    program.editing.isRecording = 1;
+    EditSelectedDelay(program, view);
+    EXPECT_EQ(view.editorOpenings, 0);
+}
+
+TEST_F(EventEditingTest, DeleteKeyDeletesTheSelectedEventAsTheMenuDoes) {
+    view.SelectLine(3);  // the pause after event 1 stands for event 1
+    DeleteSelectedEvent(program, view);
+    EXPECT_EQ(Events(1), (std::vector<Event>{{'A', 1, 100}, {'B', 1, 300}}));
+    EXPECT_EQ(view.selection, 1);
+    view.SelectLine(0);
+    DeleteSelectedEvent(program, view);
+    EXPECT_EQ(Events(1), (std::vector<Event>{{'B', 1, 300}}));
+    EXPECT_EQ(view.selection, 0);
+
+    program.editing.isRecording = 1;
+    DeleteSelectedEvent(program, view);
+    EXPECT_EQ(Events(1).size(), 1u);
+    program.editing.isRecording = 0;
+    view.macroSelection = -1;  // no macro: the menu's Delete changes nothing either
+    DeleteSelectedEvent(program, view);
+    EXPECT_EQ(Events(1).size(), 1u);
+    view.macroSelection = 1;
+    DeleteSelectedEvent(program, view);
+    EXPECT_TRUE(Events(1).empty());
+    EXPECT_TRUE(view.lines.empty());
+    DeleteSelectedEvent(program, view);  // an empty list: nothing to delete
+    EXPECT_EQ(program.macros.macros[1].eventCount, 0);
+}
+
 TEST(EventMenuCommandTest, KnowsItsCommands) {
     for (int c : {32780, 32781, 32802, 32807, 32809, 32814}) EXPECT_TRUE(IsEventMenuCommand(c)) << c;
     for (int c : {32779, 32782, 32801, 32808, 32815, 32800}) EXPECT_FALSE(IsEventMenuCommand(c)) << c;

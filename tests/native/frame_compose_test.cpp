@@ -168,14 +168,18 @@ TEST(FrameMain, ActivationMarkBlinksBetweenHoverAndPressed) {
         int32_t button;
         bool blink;
         std::vector<FrameImage> images;  // at the mark of button 3 (entry 71)
+        bool connected = true;
     };
     const Case cases[] = {
         {false, 3, true, {FrameImage::Over}},
         {false, 3, false, {FrameImage::Down}},
         {true, 3, true, {}},
+        // No click can reach the program: nothing asks for one.
+        {false, 3, true, {}, false},
     };
     for (const Case& c : cases) {
         FrameSnapshot s = Fresh();
+        s.mouseConnected = c.connected;
         s.driverActive = c.driverActive;
         s.activationButton = c.button;
         s.promptBlinkOn = c.blink;
@@ -311,15 +315,19 @@ TEST(FrameTexts, StatusLine) {
         int32_t button;
         bool blink;
         std::wstring text;
+        bool connected = true;
     };
     const Case cases[] = {
         {true, 3, true, L"OK,driver is working..."},
         {false, 3, false, L"Configuration done,click key [ ] to start driver"},
         {false, 3, true, L"Configuration done,click key [3] to start driver"},
         {false, 12, true, L"Configuration done,click key [12] to start driver"},
+        {true, 3, true, L"KORVIX3 not connected,waiting for the mouse...", false},
+        {false, 3, true, L"KORVIX3 not connected,waiting for the mouse...", false},
     };
     for (const Case& c : cases) {
         FrameSnapshot s = Fresh(PAGE_LIGHTING);
+        s.mouseConnected = c.connected;
         s.driverActive = c.active;
         s.activationButton = c.button;
         s.promptBlinkOn = c.blink;
@@ -471,6 +479,15 @@ TEST(FrameSnapshotTest, CopiesModelAndMacros) {
     program.macros.currentMacro = 40;  // out of the table: not repeating
     EXPECT_FALSE(TakeFrameSnapshot(program).currentMacroRepeats);
     EXPECT_FALSE(TakeFrameSnapshot(program).currentMacroUntilStopped);
+
+    EXPECT_FALSE(s.mouseConnected) << "never discovered";
+    program.device.devicePresent = 1;
+    EXPECT_TRUE(TakeFrameSnapshot(program).mouseConnected);
+}
+
+TEST(FrameTexts, TrayTipSaysWhetherTheMouseIsThere) {
+    EXPECT_EQ(TrayTipText(true), L"KORVIX3");
+    EXPECT_EQ(TrayTipText(false), L"KORVIX3 - not connected");
 }
 
 }  // namespace

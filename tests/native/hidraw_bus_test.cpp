@@ -176,7 +176,7 @@ TEST_F(HidrawBusTest, ReadsKeepToTheirCollectionAndLookLikeWindowsReports) {
 
 TEST(HidrawHidId, ParsesTheUeventLine) {
     struct Case {
-        const char* uevent;
+        std::string uevent;
         bool ok;
         uint16_t vendor, product;
     };
@@ -187,9 +187,21 @@ TEST(HidrawHidId, ParsesTheUeventLine) {
         {"HID_ID=0003:18F8\n", false, 0, 0},
         {"HID_ID=0003:zz:0F99\n", false, 0, 0},
         {"HID_NAME=no id\n", false, 0, 0},
+        // Only hexadecimal digits, the whole field: what strtoul would skip,
+        // accept or stop at is not the mouse.
+        {std::string("HID_ID=0003:18F8\0zz:0F99\n", 25), false, 0, 0},
+        {std::string("HID_ID=0003:000018F8:00000F99\0\n", 31), false, 0, 0},
+        {"HID_ID=0003: 18F8:0F99\n", false, 0, 0},
+        {"HID_ID=0003:+18F8:0F99\n", false, 0, 0},
+        {"HID_ID=0003:0x18F8:0F99\n", false, 0, 0},
+        {"HID_ID=0003:18F8:0F99 \n", false, 0, 0},
+        {"HID_ID=0003:18F8:0F99\r\n", false, 0, 0},
+        {"HID_ID=0003:18F8:\n", false, 0, 0},
+        {"HID_ID=x3:18F8:0F99\n", false, 0, 0},
+        {"HID_ID=3:18f8:f99\n", true, 0x18F8, 0x0F99},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.uevent);
+        SCOPED_TRACE(c.uevent.c_str());
         uint16_t vendor = 0, product = 0;
         EXPECT_EQ(ParseHidId(c.uevent, vendor, product), c.ok);
         if (c.ok) {

@@ -329,8 +329,9 @@ TEST(InteractionReleaseTest, StripAreasOnEveryPage) {
     } cases[] = {
         {"discard and hide", MainArea(2), {RW, {Step::DiscardEdits}, {Step::HideToTray}, RW}, 2, HOVER_NONE},
         {"apply", MainArea(3), {RW, {Step::ApplyConfiguration}}, 2, 3},
-        {"profile 1", MainArea(4), {RW, {Step::LoadProfile, 1}, RW}, 1, 4},
-        {"profile 5", MainArea(8), {RW, {Step::LoadProfile, 5}, RW}, 5, 8},
+        // The profile becomes the current one when its load is carried out.
+        {"profile 1", MainArea(4), {RW, {Step::LoadProfile, 1}, RW}, 2, 4},
+        {"profile 5", MainArea(8), {RW, {Step::LoadProfile, 5}, RW}, 2, 8},
         {"minimise", MainArea(12), {RW, {Step::Minimise, 0, MainArea(12)}}, 2, HOVER_NONE},
         {"hide", MainArea(13), {RW, {Step::HideToTray}}, 2, HOVER_NONE},
         {"factory defaults", MainArea(16), {RW, {Step::RestoreFactoryDefaults}}, 2, 16},

@@ -28,6 +28,7 @@ namespace {
 // distinct 10-pixel square.
 std::unique_ptr<Program> MakeProgram(uint8_t page) {
     auto program = std::make_unique<Program>();
+    program->device.devicePresent = 1;  // the status line speaks of the driver
     SkinTables& skin = program->skin;
     for (int i = 0; i < MAIN_BUTTON_COUNT; ++i) skin.mainButtons[i] = {10 * i, 0, 10, 10, L""};
     for (int i = 0; i < COLOR_BUTTON_COUNT; ++i) skin.colorButtons[i] = {10 * i, 20, 10, 10, L""};
@@ -95,9 +96,11 @@ Actions Enter(Program& program) {
 
 const std::vector<std::wstring> STRIP_HEAD = {L"Profile 1", L"Profile 2", L"Profile 3", L"Profile 4", L"Profile 5",
                                               L"Buttons",   L"Macros",    L"Lighting"};
-const std::vector<std::wstring> STRIP_TAIL = {L"Save",           L"Discard",        L"Apply",
-                                              L"Import Profile", L"Export Profile", L"Factory Reset",
-                                              L"Minimise",       L"Hide to tray"};
+// Save, import and export act on the main page only: elsewhere they are no stops.
+const std::vector<std::wstring> MAIN_TAIL = {L"Save",           L"Discard",        L"Apply",
+                                             L"Import Profile", L"Export Profile", L"Factory Reset",
+                                             L"Minimise",       L"Hide to tray"};
+const std::vector<std::wstring> OTHER_TAIL = {L"Discard", L"Apply", L"Factory Reset", L"Minimise", L"Hide to tray"};
 
 std::vector<std::wstring> Join(std::vector<std::wstring> a, const std::vector<std::wstring>& middle,
                                const std::vector<std::wstring>& b) {
@@ -120,14 +123,14 @@ TEST(AccessTree, ChildrenOfEachPageInReadingOrderThenTheStatusLine) {
           L"DPI level 4 slider", L"Normal", L"Reverse"}},
         {PAGE_LIGHTING, {L"Color Cycle", L"Fast Cycle", L"Steady", L"Off"}},
         {PAGE_ADVANCED,
-         {L"Macro name", L"Add", L"Macros", L"Delete", L"Import", L"Export", L"Macro events", L"Record",
+         {L"Macro name", L"Add", L"Macro list", L"Delete", L"Import", L"Export", L"Macro events", L"Record",
           L"Delays as recorded", L"Fixed delays", L"No delays", L"Fixed delay in ms", L"Repeat",
           L"Repeat until stopped", L"Repeat count", L"Variation in ms", L"Set"}},
     };
     for (const Case& c : cases) {
         auto program = MakeProgram(c.page);
         program->config.activation.driverActive = 1;
-        std::vector<std::wstring> expected = Join(STRIP_HEAD, c.middle, STRIP_TAIL);
+        std::vector<std::wstring> expected = Join(STRIP_HEAD, c.middle, c.page == PAGE_MAIN ? MAIN_TAIL : OTHER_TAIL);
         expected.push_back(status[0]);
         EXPECT_EQ(Names(MainWindowTree(*program)), expected) << "page " << int(c.page);
         // The tree's focusable children are the focus order.
@@ -193,6 +196,9 @@ TEST(AccessTree, RolesStatesValuesAndLocationsFollowTheModelAndTheLoadedSkin) {
             EXPECT_EQ(n.location, (Rect{16, 166, 132, 202}));
         }
     }
+    // Without the mouse the status line reads as the window shows it.
+    program->device.devicePresent = 0;
+    EXPECT_EQ(MainWindowTree(*program).back().name, STATUS_NOT_CONNECTED);
 }
 
 TEST(Keyboard, TabWalksTheFocusOrderBothWaysAndTurnsTheRingOn) {
@@ -204,6 +210,11 @@ TEST(Keyboard, TabWalksTheFocusOrderBothWaysAndTurnsTheRingOn) {
     EXPECT_EQ(ComposeFrame(TakeFrameSnapshot(*program)).focusRing, (Rect{40, 0, 50, 10}));
     DecideKey(*program, K(Key::Tab, true));
     EXPECT_EQ(program->keyboard.focus, (AreaRef{AreaTable::Main, 13}));  // wraps to hide
+    DecideKey(*program, K(Key::Tab, true));
+    DecideKey(*program, K(Key::Tab, true));
+    DecideKey(*program, K(Key::Tab, true));
+    EXPECT_EQ(program->keyboard.focus, (AreaRef{AreaTable::Main, 3}));  // apply: no export or import here
+    for (int i = 0; i < 3; ++i) DecideKey(*program, K(Key::Tab));
     for (int i = 0; i < 9; ++i) DecideKey(*program, K(Key::Tab));
     EXPECT_EQ(program->keyboard.focus, (AreaRef{AreaTable::Color, 0}));
     EXPECT_EQ(ComposeFrame(TakeFrameSnapshot(*program)).focusRing, (Rect{0, 20, 10, 30}));
@@ -225,6 +236,112 @@ TEST(Keyboard, TabWalksTheFocusOrderBothWaysAndTurnsTheRingOn) {
     EXPECT_EQ(advanced->keyboard.focus, (AreaRef{AreaTable::Control, CONTROL_NAME_BOX}));
     EXPECT_FALSE(TakeFrameSnapshot(*advanced).focusRing.has_value());
     EXPECT_EQ(DecideKey(*advanced, K(Key::Space)).handled, false);
+}
+
+// A stop that a press does nothing on is a trap for keyboard users: every
+// stop of every page changes the model, the page or asks for a step beyond
+// a repaint.
+TEST(Keyboard, EveryStopActsOnItsPage) {
+    for (uint8_t page : {PAGE_MAIN, PAGE_LIGHTING, PAGE_ADVANCED}) {
+        for (const AreaRef& area : FocusOrder(page)) {
+            if (area.table == AreaTable::Slider || area.table == AreaTable::Control) continue;
+            // The tab of the page shown is the selected tab: pressing it stays.
+            if (area == AreaRef{AreaTable::Main, 9 + page}) continue;
+            auto program = MakeProgram(page);
+            // Every choice starts away from the area, so that choosing it changes something.
+            program->config.currentProfile = 1;
+            program->config.settings.wheelStatus = area.index == 32 ? 1 : 0;
+            program->config.settings.ledStatus = area.index == 0 ? 1 : 0;
+            program->config.settings.dpiLevel = area.index == 41 ? 1 : 0;
+            const ProfileSettings before = program->config.settings;
+            program->keyboard.focus = area;
+            const Actions actions = Enter(*program);
+            const bool stepped = std::any_of(actions.begin(), actions.end(), [](const Action& a) {
+                return a.step != Step::RepaintWindow && a.step != Step::RepaintRegion && a.step != Step::PaintNow;
+            });
+            const bool changed = !(program->config.settings == before) || program->page.page != page ||
+                                 program->config.currentProfile != 1;
+            EXPECT_TRUE(stepped || changed) << "page " << int(page) << " table " << int(area.table) << " area "
+                                            << area.index;
+        }
+    }
+}
+
+// However the page changes, the focus on the old page's area goes, and the
+// ring with it; the keys that changed the page keep it on their tab.
+TEST(Keyboard, APageChangeClearsTheFocusRing) {
+    const AreaRef slot{AreaTable::Main, 22}, macrosTab{AreaTable::Main, 10};
+    {
+        SCOPED_TRACE("pointer");
+        auto program = MakeProgram(PAGE_MAIN);
+        program->keyboard.focus = slot;
+        program->keyboard.cues = true;
+        const Point at = AreaCentre(program->skin, macrosTab);
+        DecideMove(*program, at);
+        DecidePress(*program, at);
+        DecideRelease(*program, at);
+        EXPECT_EQ(program->page.page.load(), PAGE_ADVANCED);
+        EXPECT_EQ(program->keyboard.focus, AreaRef{});
+        EXPECT_FALSE(TakeFrameSnapshot(*program).focusRing.has_value());
+        // Space now presses nothing (it pressed the slot's old place before).
+        EXPECT_FALSE(DecideKey(*program, K(Key::Space)).handled);
+    }
+    {
+        SCOPED_TRACE("screen reader");
+        auto program = MakeProgram(PAGE_ADVANCED);
+        program->keyboard.focus = {AreaTable::Control, CONTROL_EVENT_LIST};
+        program->keyboard.cues = true;
+        PressArea(*program, {AreaTable::Main, 11});
+        ReleaseKeyPress(*program);
+        EXPECT_EQ(program->page.page.load(), PAGE_LIGHTING);
+        EXPECT_EQ(program->keyboard.focus, AreaRef{});
+    }
+    for (Key key : {Key::Enter, Key::Space}) {
+        SCOPED_TRACE(int(key));
+        auto program = MakeProgram(PAGE_MAIN);
+        program->keyboard.focus = macrosTab;
+        program->keyboard.cues = true;
+        DecideKey(*program, K(key));
+        EXPECT_EQ(program->page.page.load(), PAGE_ADVANCED);
+        EXPECT_EQ(program->keyboard.focus, macrosTab);
+        EXPECT_EQ(ComposeFrame(TakeFrameSnapshot(*program)).focusRing, (Rect{100, 0, 110, 10}));
+    }
+}
+
+// The lists' own keys, only on the list that has them and only on the press
+// (the release is taken too, or the system would open a menu of its own).
+TEST(Keyboard, ListKeysAskForTheirCommands) {
+    struct Row {
+        int32_t control;
+        KeyInput key;
+        bool handled;
+        ListCommand command;
+    } rows[] = {
+        {CONTROL_EVENT_LIST, K(Key::ContextMenu), true, ListCommand::EventMenu},
+        {CONTROL_EVENT_LIST, K(Key::ContextMenu, true), true, ListCommand::EventMenu},  // Shift+F10
+        {CONTROL_EVENT_LIST, K(Key::F2), true, ListCommand::EditDelay},
+        {CONTROL_EVENT_LIST, K(Key::Delete), true, ListCommand::DeleteEvent},
+        {CONTROL_EVENT_LIST, K(Key::Delete, true), false, ListCommand::None},
+        {CONTROL_EVENT_LIST, K(Key::Enter), false, ListCommand::None},
+        {CONTROL_MACRO_LIST, K(Key::ContextMenu), true, ListCommand::MacroMenu},
+        {CONTROL_MACRO_LIST, K(Key::F2), false, ListCommand::None},
+        {CONTROL_MACRO_LIST, K(Key::Delete), false, ListCommand::None},
+        {CONTROL_NAME_BOX, K(Key::Delete), false, ListCommand::None},
+        {CONTROL_NAME_BOX, K(Key::ContextMenu), false, ListCommand::None},
+    };
+    for (const Row& r : rows) {
+        auto program = MakeProgram(PAGE_ADVANCED);
+        program->keyboard.focus = {AreaTable::Control, r.control};
+        const KeyResult got = DecideKey(*program, r.key);
+        EXPECT_EQ(got.handled, r.handled) << r.control << " key " << int(r.key.key);
+        EXPECT_EQ(got.list, r.command) << r.control << " key " << int(r.key.key);
+        EXPECT_TRUE(got.actions.empty());
+        KeyInput up = r.key;
+        up.release = true;
+        const KeyResult release = DecideKey(*program, up);
+        EXPECT_EQ(release.handled, r.handled);
+        EXPECT_EQ(release.list, ListCommand::None);
+    }
 }
 
 // Enter on each stop takes exactly the steps of a pointer click there.
@@ -271,7 +388,7 @@ TEST(Keyboard, SpaceShowsThePressedLookUntilItsRelease) {
               (Actions{{Step::RepaintWindow}, {Step::LoadProfile, 3}, {Step::RepaintWindow}}));
     EXPECT_EQ(program->page.buttonDown.load(), 0);
     EXPECT_EQ(program->page.mainHover.load(), 30);
-    EXPECT_EQ(program->config.currentProfile.load(), 3);
+    EXPECT_EQ(program->config.currentProfile.load(), 2);  // chosen when the load is carried out
 }
 
 TEST(Keyboard, ArrowsMoveSlidersInScreenOrderAndChooseInGroups) {
@@ -330,7 +447,7 @@ TEST(Keyboard, CtrlTabChangesPagesAltDigitChoosesProfilesEscapeIsNotTaken) {
     KeyResult profile = DecideKey(*program, alt);
     const Actions release = ReleaseKeyPress(*program);
     EXPECT_TRUE(profile.handled);
-    EXPECT_EQ(program->config.currentProfile.load(), 5);
+    EXPECT_EQ(program->config.currentProfile.load(), 2);  // chosen when the load is carried out
     EXPECT_NE(std::find(release.begin(), release.end(), Action{Step::LoadProfile, 5}), release.end());
     alt.digit = 6;
     EXPECT_FALSE(DecideKey(*program, alt).handled);
@@ -409,17 +526,72 @@ TEST(Keyboard, WarningDialogKeys) {
 TEST(AccessTree, MenuRowsNameTheirFunctionsAndMarkTheSelectedOne) {
     auto program = MakeProgram(PAGE_MAIN);
     program->menu.menuHover = 8;
-    const std::vector<AccNode> first = FirstLevelMenuTree(*program, 170, 26);
+    const std::vector<AccNode> first = FirstLevelMenuTree(*program, 170, 26, true);
     ASSERT_EQ(first.size(), 10u);
     EXPECT_EQ(first[2].name, L"Middle Click");
     EXPECT_EQ(first[7].state, ACC_FOCUSABLE | ACC_HAS_POPUP | ACC_HOT | ACC_FOCUSED);
     EXPECT_EQ(first[7].location, (Rect{0, 182, 170, 208}));
     EXPECT_EQ(FocusedNode(first), 7);
     program->skin.functionNames[21] = L"Play/Pause";
-    const std::vector<AccNode> sub = SecondLevelMenuTree(*program, GROUP_MEDIA, 6, 1, 170, 26);
+    const std::vector<AccNode> sub = SecondLevelMenuTree(*program, GROUP_MEDIA, 6, 1, 170, 26, true);
     ASSERT_EQ(sub.size(), 6u);
     EXPECT_EQ(sub[0].name, L"Play/Pause");
     EXPECT_EQ(FocusedNode(sub), 0);
+    // Once the second level has the keyboard, the first level's group row is
+    // only the selected one, not the focus.
+    const std::vector<AccNode> handedOver = FirstLevelMenuTree(*program, 170, 26, false);
+    EXPECT_EQ(handedOver[7].state, ACC_FOCUSABLE | ACC_HAS_POPUP | ACC_HOT);
+    EXPECT_EQ(FocusedNode(handedOver), -1);
+    EXPECT_EQ(FocusedNode(SecondLevelMenuTree(*program, GROUP_MEDIA, 6, 1, 170, 26, false)), -1);
+}
+
+// Arrows by place: a made-up window of three rows,
+//   A  B
+//   C      D (lower, right of B's column)
+//      E   (under B, wide)
+TEST(AccessTree, NavigationByPlaceGoesToTheNearestNodeThatWay) {
+    const auto node = [](const wchar_t* name, Rect r) {
+        AccNode n;
+        n.name = name;
+        n.location = r;
+        return n;
+    };
+    const std::vector<AccNode> nodes = {
+        node(L"A", {0, 0, 40, 20}),     node(L"B", {100, 0, 140, 20}), node(L"C", {0, 40, 40, 60}),
+        node(L"D", {200, 50, 240, 70}), node(L"E", {90, 80, 190, 100}), node(L"status", {0, 0, 0, 0}),
+    };
+    struct Row {
+        int from;
+        NavDirection direction;
+        int to;
+    } rows[] = {
+        {0, NavDirection::Right, 1},  // same row
+        {0, NavDirection::Down, 2},   // same column, though E is nearer diagonally than nothing
+        {1, NavDirection::Down, 4},   // E overlaps B's column; D is nearer but off to the side
+        {1, NavDirection::Left, 0},
+        {2, NavDirection::Up, 0},
+        {2, NavDirection::Right, 3},  // D's span overlaps C's row
+        {3, NavDirection::Left, 2},
+        {4, NavDirection::Up, 1},
+        {0, NavDirection::Up, -1},    // nothing above
+        {0, NavDirection::Left, -1},
+        {3, NavDirection::Right, -1},
+        {5, NavDirection::Down, -1},  // no place, no neighbours
+        {9, NavDirection::Down, -1},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(NodeByPlace(nodes, r.from, r.direction), r.to) << r.from << " dir " << int(r.direction);
+    // On the real tree: down from Button 1 is Button 2 when the slots stand in a column.
+    auto program = MakeProgram(PAGE_MAIN);
+    for (int b = 0; b < BUTTON_COUNT; ++b) program->skin.mainButtons[17 + b] = {20, 100 + 30 * b, 120, 24, L""};
+    const std::vector<AccNode> tree = MainWindowTree(*program);
+    const auto index = [&](const std::wstring& name) {
+        for (size_t i = 0; i < tree.size(); ++i)
+            if (tree[i].name == name) return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_EQ(NodeByPlace(tree, index(L"Button 1: Left Click"), NavDirection::Down), index(L"Button 2: Right Click"));
+    EXPECT_EQ(NodeByPlace(tree, index(L"Button 3: Middle Click"), NavDirection::Up), index(L"Button 2: Right Click"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "device/listener.h"
 #include "device/push.h"
 #include "device_fixture.h"
+#include "ui/interaction.h"
 
 namespace kdx {
 namespace {
@@ -224,6 +225,44 @@ TEST(PromptBlinkTest, EndsWhenTheMainPageIsLeftOrNotShown) {
     EXPECT_TRUE(w.clock.Pauses().empty());
     EXPECT_EQ(a.promptBlinkOn, 1);
     EXPECT_EQ(a.blinkThreadRunning, 0);
+}
+
+TEST(PromptBlinkTest, HidingTheWindowEndsItWithinAStepAndShowingItStartsItAgain) {
+    DeviceWorld w;
+    DriverActivation& a = w.program.config.activation;
+    a.driverActive = 0;
+    a.blinkThreadRunning = 1;
+    w.clock.onSleep = [&](uint64_t) {
+        if (w.clock.Pauses().size() == 2) {
+            EXPECT_TRUE(DecideVisibility(w.program, false).empty());
+        }
+    };
+    PromptBlinkThread(w.program);
+    EXPECT_EQ(w.clock.Pauses().size(), 2u) << "nothing wakes for a window out of sight";
+    EXPECT_EQ(a.blinkThreadRunning, 0);
+    EXPECT_EQ(a.promptBlinkOn, 1);
+
+    // Shown again: the page shown gets its animation back, and a repaint.
+    struct Case {
+        uint8_t page;
+        Actions actions;
+    };
+    const Case cases[] = {
+        {PAGE_MAIN, {{Step::StartPromptBlink}, {Step::RepaintWindow}}},
+        {PAGE_LIGHTING, {{Step::StartColorPreview}, {Step::RepaintWindow}}},
+        {PAGE_ADVANCED, {{Step::RepaintWindow}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.page));
+        w.program.page.page = c.page;
+        a.blinkThreadRunning = 0;
+        w.program.page.previewRunning = 0;
+        DecideVisibility(w.program, false);
+        EXPECT_EQ(w.program.page.windowHidden, 1);
+        EXPECT_EQ(DecideVisibility(w.program, true), c.actions);
+        EXPECT_EQ(w.program.page.windowHidden, 0);
+        EXPECT_EQ(DecideVisibility(w.program, true), Actions{{Step::RepaintWindow}}) << "one thread at a time";
+    }
 }
 
 TEST(PromptBlinkTest, APushWhileAnOldBlinkStillLoopsLeavesOneBlink) {

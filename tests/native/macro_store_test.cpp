@@ -273,16 +273,16 @@ TEST_F(MacroStoreTest, SavingFewerMacrosLeavesOldKeysThatAreNeverRead) {
     EXPECT_EQ(loaded.macros.macros[2].Name(), L"new2");
 }
 
-TEST_F(MacroStoreTest, RefusedWriteIsReportedAndExportTellsTheUserOnce) {
+TEST_F(MacroStoreTest, RefusedSaveAndExportTellTheUserOncePerEpisode) {
     program.macros.macroCount = 2;
     files.RefuseWrites(MACRO_FILE);
     EXPECT_FALSE(SaveMacros(program, MACRO_FILE));
     EXPECT_FALSE(files.Exists(MACRO_FILE));
-    EXPECT_TRUE(ui.messages.empty());  // the caller tells
+    EXPECT_EQ(ui.messages, std::vector<std::wstring>{SaveFailedText(MACRO_FILE)});
 
     ui.answer = MACRO_FILE;
     ExportMacros(program);
-    EXPECT_EQ(ui.messages, std::vector<std::wstring>{SaveFailedText(MACRO_FILE)});
+    EXPECT_EQ(ui.messages.size(), 1u) << "the same file's episode goes on";
 }
 
 TEST_F(MacroStoreTest, ExportWritesTheChosenFile) {

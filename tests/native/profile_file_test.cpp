@@ -102,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         // As on Windows, a UTF-8 byte-order mark hides the first header.
         ReadCase{"utf8_bom_hides_first_section", "\xEF\xBB\xBF[C]\nK1=5\n", L"C", L"K1", 5, L""},
         ReadCase{"latin1_bytes", "[C]\nK=\xE9\n", L"C", L"K", 5, L"\u00e9"},
+        ReadCase{"blanks_inside_brackets", "[ EDIT ]\n[\tConfig1 ]\nK1=5\n", L"Config1", L"K1", 5, L"5"},
+        ReadCase{"blanks_inside_brackets_first", "[ EDIT ]\nK=1\n", L"EDIT", L"K", 5, L"1"},
         ReadCase{"hostile_brackets", "[[[]]]\n]\n[\n=\n==\n[C]]\nK=1\n", L"C]", L"K", 5, L"1"}),
     [](const ::testing::TestParamInfo<ReadCase>& p) { return std::string(p.param.name); });
 
@@ -111,8 +113,8 @@ TEST(ProfileFileReadTest, MissingFileOrFolderReadsEmpty) {
     EXPECT_EQ(files.Read(W(folder / "none.ini"), L"Init", L"CurConfig", 5), L"");
     EXPECT_EQ(files.Read(W(folder / "no" / "none.ini"), L"Init", L"CurConfig", 5), L"");
     EXPECT_FALSE(files.Exists(W(folder / "none.ini")));
-    EXPECT_FALSE(PortableProfileFile::IsReadable(W(folder / "none.ini")));
-    EXPECT_FALSE(PortableProfileFile::IsReadable(W(folder)));
+    EXPECT_FALSE(files.IsReadable(W(folder / "none.ini")));
+    EXPECT_FALSE(files.IsReadable(W(folder)));
 }
 
 TEST(ProfileFileReadTest, BackslashesAreFolders) {
@@ -191,8 +193,17 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"utf16_stays_utf16", Utf16Le(u"[C]\r\nName=\u4e2d\U0001F600\r\n"),
                   {{L"C", L"K1", L"1"}, {L"D", L"K", L"\u00e9"}},
                   Utf16Le(u"[C]\r\nName=\u4e2d\U0001F600\r\nK1=1\r\n[D]\r\nK=\u00e9\r\n")},
-        WriteCase{"latin1_bytes_survive", "[C]\nName=\xE9\xFF\n", {{L"C", L"K", L"1"}, {L"C", L"X", L"\u4e2d"}},
-                  "[C]\nName=\xE9\xFF\nK=1\nX=?\n"}),
+        WriteCase{"latin1_bytes_survive", "[C]\nName=\xE9\xFF\n", {{L"C", L"K", L"1"}},
+                  "[C]\nName=\xE9\xFF\nK=1\n"},
+        // Text the file's code page cannot hold: the file turns UTF-16, with
+        // everything it held, rather than saving '?'.
+        WriteCase{"unheld_text_turns_the_file_utf16", "[C]\nName=\xE9\xFF\n",
+                  {{L"C", L"K", L"1"}, {L"AppProfiles", L"Rule1", L"2,C:\\\u30b2\u30fc\u30e0\\shooter.exe"}},
+                  Utf16Le(u"[C]\nName=\u00e9\u00ff\nK=1\n[AppProfiles]\nRule1=2,C:\\\u30b2\u30fc\u30e0\\shooter.exe\n")},
+        WriteCase{"new_file_of_unheld_text_is_utf16", std::nullopt, {{L"S", L"K", L"\u4e2d"}},
+                  Utf16Le(u"[S]\r\nK=\u4e2d\r\n")},
+        WriteCase{"blanks_inside_brackets", "[ EDIT ]\r\nK=1\r\n", {{L"Edit", L"K2", L"2"}, {L"EDIT", L"K", L"3"}},
+                  "[ EDIT ]\r\nK=3\r\nK2=2\r\n"}),
     [](const ::testing::TestParamInfo<WriteCase>& p) { return std::string(p.param.name); });
 
 TEST(ProfileFileFailureTest, MissingFolderIsRefused) {

@@ -24,6 +24,7 @@
 #include "config/profile_transaction.h"
 #include "device/push.h"
 #include "fakes/fake_ui.h"
+#include "fakes/faulty_store.h"
 #include "macro/macro_store.h"
 
 namespace kdx {
@@ -50,61 +51,8 @@ std::optional<std::string> ReadFile(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-// The process dies here: nothing after this point of the replacement runs.
-struct Crash {};
-
-// The real store with one fault at the k-th step of a replacement (steps are
-// counted over every call): the step fails, or the process dies before it,
-// halfway through it (half the temporary file written) or right after it.
-class FaultyStore : public FileStorePort {
-public:
-    enum class Fault { None, Fail, CrashBefore, CrashHalfway, CrashAfter };
-    FaultyStore(Fault fault, int at) : fault_(fault), at_(at) {}
-
-    ReadResult ReadWhole(const std::wstring& path, std::string& bytes) override {
-        if (Step()) return ReadResult::Failed;
-        return After(real_.ReadWhole(path, bytes));
-    }
-    bool Exists(const std::wstring& path) override { return real_.Exists(path); }
-    bool MayWrite(const std::wstring& path) override {
-        if (Step()) return false;
-        return After(real_.MayWrite(path));
-    }
-    bool WriteTemp(const std::wstring& path, const std::string& bytes) override {
-        if (fault_ == Fault::CrashHalfway && steps_ + 1 == at_) {
-            ++steps_;
-            real_.WriteTemp(path, bytes.substr(0, bytes.size() / 2));
-            throw Crash{};
-        }
-        if (Step()) return false;
-        return After(real_.WriteTemp(path, bytes));
-    }
-    bool ReplaceByTemp(const std::wstring& path) override {
-        if (Step()) return false;
-        return After(real_.ReplaceByTemp(path));
-    }
-    void RemoveTemp(const std::wstring& path) override { real_.RemoveTemp(path); }
-
-    int Steps() const { return steps_; }
-
-private:
-    // True when this step is to fail; throws when the process is to die before it.
-    bool Step() {
-        if (++steps_ != at_) return false;
-        if (fault_ == Fault::CrashBefore) throw Crash{};
-        return fault_ == Fault::Fail;
-    }
-    template <typename T>
-    T After(T result) {
-        if (fault_ == Fault::CrashAfter && steps_ == at_) throw Crash{};
-        return result;
-    }
-
-    NativeFileStore real_;
-    Fault fault_;
-    int at_;
-    int steps_ = 0;
-};
+using fakes::Crash;
+using fakes::FaultyStore;
 
 std::string Utf16(const std::string& ascii) {
     std::string out = "\xFF\xFE";
@@ -133,7 +81,7 @@ TEST(ProfileTransactionTest, FailureOrCrashAtAnyStepLeavesTheOldFileOrTheNewOne)
         // The new bytes: the same transaction without a fault.
         if (c.old) WriteFile(file, *c.old);
         FaultyStore clean(FaultyStore::Fault::None, 0);
-        ASSERT_TRUE(PortableProfileFile(clean).WriteMany(file.wstring(), writes));
+        ASSERT_EQ(PortableProfileFile(clean).WriteMany(file.wstring(), writes), SaveOutcome::Written);
         const std::optional<std::string> expected = ReadFile(file);
         ASSERT_TRUE(expected && *expected != c.old) << c.name;
 
@@ -147,7 +95,7 @@ TEST(ProfileTransactionTest, FailureOrCrashAtAnyStepLeavesTheOldFileOrTheNewOne)
                 FaultyStore store(fault, k);
                 bool written = false, crashed = false;
                 try {
-                    written = PortableProfileFile(store).WriteMany(file.wstring(), writes);
+                    written = PortableProfileFile(store).WriteMany(file.wstring(), writes) == SaveOutcome::Written;
                 } catch (const Crash&) {
                     crashed = true;
                 }
@@ -160,14 +108,18 @@ TEST(ProfileTransactionTest, FailureOrCrashAtAnyStepLeavesTheOldFileOrTheNewOne)
                     EXPECT_FALSE(written) << at;
                 }
 
-                // After a restart the next save works over whatever a crash left.
-                ASSERT_TRUE(PortableProfileFile().WriteMany(file.wstring(), writes)) << at;
-                EXPECT_EQ(ReadFile(file), expected) << at;
                 size_t entries = 0;
                 for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
                 if (!crashed) {
-                    EXPECT_EQ(entries, 1u) << at << ": a failed step leaves no temporary file";
+                    EXPECT_LE(entries, 1u) << at << ": a failed step leaves no temporary file";
                 }
+                // After a restart the next save works over whatever a crash
+                // left, and takes the crash's leftovers away.
+                ASSERT_NE(PortableProfileFile().WriteMany(file.wstring(), writes), SaveOutcome::Refused) << at;
+                EXPECT_EQ(ReadFile(file), expected) << at;
+                entries = 0;
+                for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
+                EXPECT_EQ(entries, 1u) << at << ": leftovers of the interrupted save are gone";
             }
         }
     }
@@ -192,7 +144,7 @@ TEST(ProfileTransactionTest, CommitsLandInSealOrderAndDroppedOnesNever) {
                 save.Set(L"Config1", L"K" + std::to_wstring(i % 3 + 1), std::to_wstring(model));
                 save.Seal();
             }
-            EXPECT_TRUE(save.Commit());
+            EXPECT_NE(save.Commit(), SaveOutcome::Refused);
         }
     };
     std::thread a(worker), b(worker);
@@ -206,7 +158,7 @@ TEST(ProfileTransactionTest, CommitsLandInSealOrderAndDroppedOnesNever) {
         dropped.Seal();
     }
     ProfileTransaction empty(files, file);
-    EXPECT_TRUE(empty.Commit());
+    EXPECT_EQ(empty.Commit(), SaveOutcome::Unchanged);
     EXPECT_EQ(files.Read(file, L"Config1", L"DPI_LEVEL", 10), std::to_wstring(model));
 }
 
@@ -217,7 +169,7 @@ public:
         ++reads[path];
         return NativeFileStore::ReadWhole(path, bytes);
     }
-    bool WriteTemp(const std::wstring& path, const std::string& bytes) override {
+    Result WriteTemp(const std::wstring& path, const std::string& bytes) override {
         ++replacements[path];
         return NativeFileStore::WriteTemp(path, bytes);
     }

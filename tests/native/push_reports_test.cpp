@@ -109,13 +109,15 @@ TEST(PushTest, WithdrawnColorPickIsRewrittenAndAnnouncedPerButtonBeforeAnyReport
     DeviceWorld w;
     w.Start(WithCodes({{2, 19}, {5, 19}}));
     size_t reportsAtFirstBox = 99;
-    w.ui.onBox = [&] {
+    w.ui.onPost = [&] {
         if (reportsAtFirstBox == 99) reportsAtFirstBox = w.mouse.FeatureReports().size();
     };
     ApplyConfiguration(w.program);
 
-    EXPECT_EQ(w.ui.Boxes(), (std::vector<std::wstring>{TEXT_COLOR_PICK_WITHDRAWN, TEXT_COLOR_PICK_WITHDRAWN}));
-    EXPECT_EQ(w.ui.boxesUnderLock, 0);
+    // Handed to the window's thread (shown at once there): a push on the
+    // listener's thread never waits for the user.
+    EXPECT_EQ(w.ui.Posted(), (std::vector<std::wstring>{TEXT_COLOR_PICK_WITHDRAWN, TEXT_COLOR_PICK_WITHDRAWN}));
+    EXPECT_TRUE(w.ui.Boxes().empty());
     EXPECT_EQ(reportsAtFirstBox, 0u);
     const Lines lines = w.ReportLines();
     ASSERT_EQ(lines.size(), 10u);
@@ -124,7 +126,7 @@ TEST(PushTest, WithdrawnColorPickIsRewrittenAndAnnouncedPerButtonBeforeAnyReport
     EXPECT_EQ(w.program.config.settings.keyFunction[1], 12);
     EXPECT_EQ(w.program.config.settings.keyFunction[4], 12);
     ApplyConfiguration(w.program);
-    EXPECT_EQ(w.ui.Boxes().size(), 2u) << "told once";
+    EXPECT_EQ(w.ui.Posted().size(), 2u) << "told once";
 }
 
 TEST(PushTest, CodesWithoutDeviceFunctionSendNoButtonReport) {

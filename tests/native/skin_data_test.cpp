@@ -45,8 +45,20 @@ namespace fs = std::filesystem;
 const fs::path DATA = KDX_PROGRAM_DATA_DIR;
 const fs::path SKINS_100 = DATA / "skins";
 
-// The display scales the generator draws a set for; 100 is skins\ itself.
-const int SCALES[] = {100, 125, 150, 175, 200};
+// The display scales this build has the generator draw a set for (every one
+// of the program's, or only 100 % in the sanitizer builds); the 100 % set is
+// the skins folder itself.
+std::vector<int> GeneratedScales() {
+    std::vector<int> scales;
+    const std::string list = KDX_PROGRAM_DATA_SCALES;
+    for (size_t at = 0; at < list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        scales.push_back(std::atoi(list.substr(at, comma - at).c_str()));
+        at = comma + 1;
+    }
+    return scales;
+}
+const std::vector<int> SCALES = GeneratedScales();
 
 fs::path SetFolder(int percent) {
     return percent == 100 ? SKINS_100 : SKINS_100 / ("scale-" + std::to_string(percent));
@@ -207,7 +219,7 @@ protected:
     void SetUp() override {
         percent = GetParam();
         SKINS = SetFolder(percent);
-        if (!fs::exists(SKINS / "skin_main_en.ini")) GTEST_SKIP() << "this build generates no " << SKINS;
+        ASSERT_TRUE(fs::exists(SKINS / "skin_main_en.ini")) << "the build generates " << SKINS << ", but it is not there";
         // The program picks the set drawn for the display's DPI, unscaled.
         app.program->skin.dpi = percent * kdx::BASE_DPI / 100;
         ASSERT_TRUE(kdx::LoadSkinTables(*app.program)) << "a skin description file is missing";

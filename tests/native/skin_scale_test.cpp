@@ -47,6 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"UnknownDpiIsBase", 0, ALL, {100, 1, 1}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& p) { return std::string(p.param.name); });
 
+// A scale message from anyone: beyond 50 % .. 1000 % the nearest.
+TEST(SkinSetChoosing, DpiOfAScaleMessageIsKeptInRange) {
+    const struct {
+        int32_t dpi, kept;
+    } cases[] = {{1, 48}, {47, 48}, {48, 48}, {96, 96}, {960, 960}, {961, 960}, {65535, 960}};
+    for (const auto& c : cases) EXPECT_EQ(ClampDpi(c.dpi), c.kept) << c.dpi;
+}
+
 TEST(SkinCoordinates, RoundHalvesAwayFromZero) {
     EXPECT_EQ(ScaleCoordinate(10, 5, 4), 13);  // 12.5
     EXPECT_EQ(ScaleCoordinate(-10, 5, 4), -13);

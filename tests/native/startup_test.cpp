@@ -2,13 +2,18 @@
 // real program folder in a temporary directory.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/program.h"
 #include "app/startup.h"
+#include "config/config_store.h"
 #include "config/profile_file.h"
 #include "device/simulated_mouse.h"
 #include "fakes/fake_clock.h"
@@ -73,9 +78,11 @@ protected:
 TEST_F(StartupTest, RunsInOrderAndPushesTheCurrentProfile) {
     ASSERT_TRUE(RunStartup(program, window));
     EXPECT_EQ(window.steps, (std::vector<std::string>{"about", "icon", "title", "shape", "menu154", "menu157"}));
-    // Listener first at the highest priority, then the prompt blink; the
-    // push finds that blink running and starts no second one.
-    EXPECT_EQ(threads.Priorities(), (std::vector<ThreadPriority>{ThreadPriority::Highest, ThreadPriority::Normal}));
+    // The saver, the listener at the highest priority, then the prompt
+    // blink; the push finds that blink running and starts no second one.
+    EXPECT_EQ(threads.Priorities(),
+              (std::vector<ThreadPriority>{ThreadPriority::Normal, ThreadPriority::Highest, ThreadPriority::Normal}));
+    EXPECT_TRUE(program.saves.Served());
     EXPECT_EQ(program.config.currentProfile, 1);
     EXPECT_EQ(program.paths.configPath, dir.wstring() + L"\\config.ini");
     EXPECT_EQ(program.paths.macroPath, dir.wstring() + L"\\Macro.dat");
@@ -92,17 +99,44 @@ TEST_F(StartupTest, ABlinkThreadThatCannotStartLeavesNoRunningFlag) {
     EXPECT_EQ(program.config.activation.blinkThreadStarted, 0) << "the next push must start one";
 }
 
-TEST_F(StartupTest, MissingMouseShowsOneMessageAndCloses) {
+TEST_F(StartupTest, WithoutTheMouseItStartsAllTheSameAndKeepsThePushForIt) {
     mouse.Unplug();
-    EXPECT_FALSE(RunStartup(program, window));
-    EXPECT_EQ(ui.Messages(), std::vector<std::wstring>{L"Please plug-in\u3010KORVIX3\u3011USB Mouse"});
-    ASSERT_GE(window.steps.size(), 2u);
-    EXPECT_EQ(window.steps[window.steps.size() - 2], "tray-delete");
-    EXPECT_EQ(window.steps.back(), "destroy");
+    ASSERT_TRUE(RunStartup(program, window));
+    EXPECT_TRUE(ui.Messages().empty()) << "no mouse is not an error";
+    EXPECT_EQ(window.steps, (std::vector<std::string>{"about", "icon", "title", "shape", "menu154", "menu157"}))
+        << "the window stays";
+    EXPECT_EQ(program.device.devicePresent, 0);
     EXPECT_TRUE(Reports().empty());
-    int altReleases = 0;
-    for (const auto& e : input.Events()) altReleases += e.kind == fakes::FakeInput::Event::Key && e.virtualKey == 0x12 && (e.flags & InputPort::KEY_UP) ? 1 : 0;
-    EXPECT_EQ(altReleases, 8);
+    EXPECT_GE(mouse.RegisterCount(), 1) << "the window hears of the mouse's arrival";
+    // The push happened for the model and the files: what it would have
+    // sent is kept for the mouse.
+    EXPECT_EQ(program.device.lastPush.size(), 10u);
+    EXPECT_EQ(program.config.activation.activationButton, 6);
+}
+
+TEST(StartOptionsTest, TheTraySwitch) {
+    struct Case {
+        const wchar_t* commandLine;
+        bool tray;
+    };
+    const Case cases[] = {
+        {L"KDX_Lumo.exe", false},
+        {L"\"C:\\Program Files\\KDX_Lumo\\KDX_Lumo.exe\" /tray", true},
+        {L"\"C:\\Users\\me\\AppData\\Local\\Programs\\KDX_Lumo\\KDX_Lumo.exe\"  /TRAY ", true},
+        {L"KDX_Lumo.exe -Tray", true},
+        {L"KDX_Lumo.exe /tray2", false},
+        {L"KDX_Lumo.exe /tra", false},
+        {L"KDX_Lumo.exe \"/tray\"", true},
+        {L"KDX_Lumo.exe tray", false},
+        {L"C:\\tray\\KDX_Lumo.exe", false},               // the program's own path is no switch
+        {L"\"C:\\odd /tray dir\\KDX_Lumo.exe\"", false},
+        {L"KDX_Lumo.exe /other /tray", true},
+        {L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.commandLine, c.commandLine + std::wcslen(c.commandLine)));
+        EXPECT_EQ(ParseCommandLine(c.commandLine).tray, c.tray);
+    }
 }
 
 TEST_F(StartupTest, MissingSkinFileEndsBeforeAnythingElseIsRead) {
@@ -114,13 +148,53 @@ TEST_F(StartupTest, MissingSkinFileEndsBeforeAnythingElseIsRead) {
     EXPECT_TRUE(Reports().empty());
 }
 
+TEST_F(StartupTest, AConfigThatCannotBeReadIsNeitherPushedNorSaved) {
+    fs::remove(dir / "config.ini");
+    fs::create_directory(dir / "config.ini");  // there, and unreadable
+    ASSERT_TRUE(RunStartup(program, window));
+    program.saves.RunQueued();
+    EXPECT_EQ(ui.Messages(), std::vector<std::wstring>{ReadFailedText(dir.wstring() + L"\\config.ini")});
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(program.saves.Pending(), 0u);
+    EXPECT_TRUE(fs::is_directory(dir / "config.ini"));
+}
+
 TEST_F(StartupTest, CloseSequenceSendsTheReleaseReportLast) {
     ASSERT_TRUE(RunStartup(program, window));
+    program.saves.RunQueued();  // the saver thread, which these fakes never start
     mouse.ClearReports();
     window.steps.clear();
     RunCloseSequence(program, window);
     EXPECT_EQ(Reports(), std::vector<std::string>{"07 20 00 00"});
     EXPECT_EQ(window.steps, (std::vector<std::string>{"tray-delete", "destroy"}));
+}
+
+// The process ends right after the close sequence: a save sealed before it
+// (a DPI press a moment earlier) must be on the disk by then, however slow.
+class SlowStore : public NativeFileStore {
+public:
+    Result WriteTemp(const std::wstring& path, const std::string& bytes) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return NativeFileStore::WriteTemp(path, bytes);
+    }
+};
+
+TEST_F(StartupTest, CloseSequenceWaitsForTheSavesOnTheirWay) {
+    SlowStore store;
+    PortableProfileFile slowFiles(store);
+    fakes::FakeThreads saverThread(fakes::FakeThreads::Mode::Real);
+    program.ports.files = &slowFiles;
+    program.paths.configPath = dir.wstring() + L"\\config.ini";
+    program.config.settings.dpiLevel = 3;
+    ASSERT_TRUE(program.saves.StartSaver(saverThread));
+    SaveDpiLevel(program, program.paths.configPath, 1);
+    RunCloseSequence(program, window);
+    // Straight from the disk, not through the file layer (which would wait
+    // for a write in progress).
+    std::ifstream in(dir / "config.ini", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("DPI_LEVEL=3"), std::string::npos);
+    program.saves.Stop();
 }
 
 }  // namespace

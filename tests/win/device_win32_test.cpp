@@ -14,6 +14,7 @@
 
 #include "base/program.h"
 #include "device/discovery.h"
+#include "device/presence.h"
 #include "device/push.h"
 #include "device/win32/device_environment_win32.h"
 #include "device/win32/hid_win32.h"
@@ -31,7 +32,7 @@ public:
         WPARAM event;
         uint32_t type;
         std::wstring name;
-        bool removedOurs;
+        SystemEvent decided;
     };
 
     explicit DeviceChangeWindow(Program* program) : program_(program) {
@@ -66,15 +67,22 @@ private:
         }
         auto* self = reinterpret_cast<DeviceChangeWindow*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
         if (m == WM_DEVICECHANGE && self) {
-            Note n{w, 0, {}, false};
+            Note n{w, 0, {}, SystemEvent::None};
             DecodeDeviceBroadcast(l, n.type, n.name);
-            if (self->program_) n.removedOurs = OnDeviceChangeMessage(*self->program_, static_cast<UINT>(w), l);
+            if (self->program_) {
+                // As the main window does: decided, then carried out.
+                n.decided = DeviceChangeMessageEvent(*self->program_, static_cast<UINT>(w), l);
+                if (self->presence_) self->presence_->OnEvent(n.decided, ::GetTickCount64());
+            }
             self->notes.push_back(n);
             return TRUE;
         }
         return ::DefWindowProcW(h, m, w, l);
     }
     Program* program_;
+
+public:
+    MousePresence* presence_ = nullptr;
 };
 
 // One connection to the control port, a line at a time.
@@ -161,6 +169,8 @@ TEST(DeviceEnvironmentTest, OptionsComeFromTheProcessEnvironment) {
         bool simulated;
         uint16_t expectedPort;
         const wchar_t* expectedLog;
+        const wchar_t* start = nullptr;
+        bool startsUnplugged = false;
     };
     const Case cases[] = {
         {nullptr, L"C:\\log.txt", false, 0, L""},
@@ -170,20 +180,27 @@ TEST(DeviceEnvironmentTest, OptionsComeFromTheProcessEnvironment) {
         {L"65536", nullptr, false, 0, L""},
         {L"51x", nullptr, false, 0, L""},
         {L"-5", nullptr, false, 0, L""},
+        {L"5123", nullptr, true, 5123, L"", L"unplugged", true},
+        {L"5123", nullptr, true, 5123, L"", L"Unplugged", true},
+        {L"5123", nullptr, true, 5123, L"", L"plugged", false},
+        {nullptr, nullptr, false, 0, L"", L"unplugged", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port ? std::string(c.port, c.port + wcslen(c.port)) : "unset");
         ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE", c.port);
         ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE_LOG", c.log);
+        ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE_START", c.start);
         const DeviceEnvironmentOptions o = DeviceEnvironmentOptionsFromProcess();
         EXPECT_EQ(o.simulatedMousePort.has_value(), c.simulated);
         if (c.simulated) {
             EXPECT_EQ(*o.simulatedMousePort, c.expectedPort);
         }
         EXPECT_EQ(o.reportLogPath, c.expectedLog);
+        EXPECT_EQ(o.simulatedMouseStartsUnplugged, c.startsUnplugged);
     }
     ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE", nullptr);
     ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE_LOG", nullptr);
+    ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE_START", nullptr);
 }
 
 TEST(DeviceEnvironmentTest, RealBusWhenNotSimulated) {
@@ -207,10 +224,12 @@ TEST(DeviceEnvironmentTest, SimulatedMouseEndToEndThroughTheControlPort) {
     auto program = std::make_unique<Program>();
     program->ports.hid = &env.Bus();
     DeviceChangeWindow window(program.get());
+    MousePresence presence(*program);
+    window.presence_ = &presence;
     env.SetNotifyWindow(window.hwnd);
     ASSERT_EQ(DiscoverDevice(*program), 1);
     program->config.settings = FactoryProfile1();
-    for (const ReportHead& head : PushReports(program->config.settings)) SendFeatureReport(*program, head);
+    ApplyConfiguration(*program);
 
     ControlClient client(env.ControlPortNumber());
     ASSERT_TRUE(client.connected);
@@ -231,19 +250,27 @@ TEST(DeviceEnvironmentTest, SimulatedMouseEndToEndThroughTheControlPort) {
 
     EXPECT_EQ(client.Ask("unplug"), std::vector<std::string>{"."});
     ASSERT_TRUE(window.WaitFor(3));
-    int ours = 0;
+    int removals = 0;
     for (const auto& n : window.notes) {
         EXPECT_EQ(n.event, static_cast<WPARAM>(DBT_DEVICEREMOVECOMPLETE));
         EXPECT_EQ(n.type, static_cast<uint32_t>(DBT_DEVTYP_DEVICEINTERFACE));
-        ours += n.removedOurs ? 1 : 0;
+        removals += n.decided == SystemEvent::MouseRemoved ? 1 : 0;
     }
-    EXPECT_EQ(ours, 1) << "only the removal of the recorded interface ends the program";
+    EXPECT_EQ(removals, 1) << "the first interface to go takes the mouse";
     EXPECT_EQ(program->device.devicePresent, 0);
+    EXPECT_EQ(program->device.writeHandle, HID_HANDLE_NONE);
 
     EXPECT_EQ(client.Ask("plug"), std::vector<std::string>{"."});
     ASSERT_TRUE(window.WaitFor(6));
-    EXPECT_EQ(window.notes[3].event, static_cast<WPARAM>(DBT_DEVICEARRIVAL));
-    EXPECT_EQ(program->device.devicePresent, 1) << "an arrival while absent rediscovers";
+    for (size_t i = 3; i < 6; ++i) {
+        EXPECT_EQ(window.notes[i].event, static_cast<WPARAM>(DBT_DEVICEARRIVAL));
+        EXPECT_EQ(window.notes[i].decided, SystemEvent::MouseArrived);
+    }
+    EXPECT_EQ(program->device.devicePresent, 0) << "nothing before the settle delay";
+    ASSERT_TRUE(presence.NextDue());
+    presence.OnDue(*presence.NextDue());
+    EXPECT_EQ(program->device.devicePresent, 1) << "discovered again";
+    EXPECT_EQ(client.Ask("reports"), withEnd) << "and told what it was told before, once";
     ::DeleteFileW(log.c_str());
 }
 
@@ -263,8 +290,14 @@ TEST(DeviceBroadcastTest, DecodesOnlyDeviceInterfaceHeaders) {
     volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
     EXPECT_FALSE(MatchesDevicePath(*program, reinterpret_cast<LPARAM>(&volume)));
     EXPECT_FALSE(MatchesDevicePath(*program, 0));
-    EXPECT_FALSE(OnDeviceChangeMessage(*program, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume)));
-    EXPECT_TRUE(OnDeviceChangeMessage(*program, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(itf)));
+    program->device.devicePresent = 1;
+    EXPECT_EQ(DeviceChangeMessageEvent(*program, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume)),
+              SystemEvent::None);
+    EXPECT_EQ(DeviceChangeMessageEvent(*program, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(itf)),
+              SystemEvent::MouseRemoved);
+    EXPECT_EQ(DeviceChangeMessageEvent(*program, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(itf)),
+              SystemEvent::MouseArrived);
+    EXPECT_EQ(DeviceChangeMessageEvent(*program, DBT_DEVICEARRIVAL, 0), SystemEvent::None);
 }
 
 TEST(SystemAdaptersTest, ClockLauncherAndKeyMapping) {

@@ -148,6 +148,8 @@ TEST_F(EditableListTest, EnterKeepsAChangedLineInPlaceAndNotifies) {
     // The focused box, destroyed, asks once more from inside; that request
     // finds nothing to edit and only notifies again.
     EXPECT_EQ(parent.finished, 2);
+    // The keyboard goes on in the list.
+    EXPECT_EQ(::GetFocus(), list.GetSafeHwnd());
 }
 
 TEST_F(EditableListTest, EnterOnUnchangedTextLeavesTheLine) {
@@ -166,6 +168,32 @@ TEST_F(EditableListTest, EscapeDiscardsAndStillNotifies) {
     EXPECT_EQ(list.GetText(1), L"    100ms");
     EXPECT_TRUE(parent.changes.empty());
     EXPECT_GE(parent.finished, 1);
+}
+
+// An editor opened by a menu item chosen with Enter (or Escape) opens while
+// that key is still down: its release belongs to the menu, and the box waits
+// for the user's own.
+TEST_F(EditableListTest, TheReleaseOfAKeyHeldWhenTheEditorOpensIsNotItsAnswer) {
+    for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+        SCOPED_TRACE(key);
+        BYTE state[256] = {};
+        ::GetKeyboardState(state);
+        state[key] = 0x80;
+        ::SetKeyboardState(state);
+        list.SetCurSel(1);
+        ::SetFocus(list);
+        Open();
+        state[key] = 0;
+        ::SetKeyboardState(state);
+        ASSERT_NE(list.EditBox(), nullptr);
+        const std::wstring before = list.GetText(1);
+        Type(L"777");
+        Release(key);
+        EXPECT_NE(list.EditBox(), nullptr);
+        Release(key);  // pressed again by the user
+        EXPECT_EQ(list.EditBox(), nullptr);
+        EXPECT_EQ(list.GetText(1), key == VK_RETURN ? L"777" : before);
+    }
 }
 
 TEST_F(EditableListTest, OtherKeysKeepTheEditorOpen) {
@@ -199,6 +227,10 @@ TEST_F(EditableListTest, FocusLossScrollingAndResizingKeepTheText) {
         EXPECT_EQ(list.EditBox(), nullptr);
         EXPECT_EQ(list.GetText(line), L"kept " + std::to_wstring(line));
         EXPECT_GE(parent.finished, 1);
+        // Focus that went elsewhere stays there.
+        if (std::string(c.name) == "focus") {
+            EXPECT_EQ(::GetFocus(), other.GetSafeHwnd());
+        }
         line += 2;
     }
 }

@@ -104,6 +104,47 @@ TEST(FrameworkDialogTest, ModalLoopPreTranslatesAndReturnsTheEndCode) {
     EXPECT_EQ(titled.GetSafeHwnd(), nullptr);
 }
 
+// The modal loop of a dialog started hidden: whether it was ever visible,
+// looked at from inside the loop, then the end.
+bool g_hiddenSeenVisible = true;
+
+void CALLBACK LookAtHidden(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    HWND dialog = ::FindWindowW(nullptr, L"probe-hidden");
+    g_hiddenSeenVisible = dialog == nullptr || ::IsWindowVisible(dialog);
+    ::PostMessageW(dialog, WM_PROBE, 2, 0);
+}
+
+class HiddenProbe : public ProbeDialog {
+public:
+    BOOL OnInitDialog() override {
+        SetWindowText(L"probe-hidden");
+        visibleAtInit = ::IsWindowVisible(m_hWnd) != FALSE;
+        return ProbeDialog::OnInitDialog();
+    }
+    LRESULT OnWindowPos(WPARAM, LPARAM position) {
+        shownOnce |= (reinterpret_cast<WINDOWPOS*>(position)->flags & SWP_SHOWWINDOW) != 0;
+        return Default();
+    }
+    bool visibleAtInit = true;
+    bool shownOnce = false;
+    KDX_DECLARE_MESSAGE_MAP()
+};
+
+KDX_BEGIN_MESSAGE_MAP(HiddenProbe, ProbeDialog)
+    KDX_ON_MESSAGE(WM_WINDOWPOSCHANGED, OnWindowPos)
+KDX_END_MESSAGE_MAP()
+
+TEST(FrameworkDialogTest, AModalDialogStartedHiddenStaysHiddenThoughItsTemplateIsVisible) {
+    HiddenProbe hidden;
+    hidden.StartHidden(true);
+    ASSERT_NE(::SetTimer(nullptr, 0, 50, &LookAtHidden), 0u);
+    EXPECT_EQ(hidden.DoModal(nullptr), 42);
+    EXPECT_FALSE(hidden.visibleAtInit);
+    EXPECT_FALSE(g_hiddenSeenVisible);
+    EXPECT_FALSE(hidden.shownOnce) << "not even for a moment";
+}
+
 // The about box run from inside the main window's loop, as the system menu
 // does: the recorder's hook posts a key to the main window meanwhile, and
 // Escape reaches the about box.

@@ -16,6 +16,8 @@
 #include "ui/win32/image_decode.h"
 #include "ui/win32/warning_dlg.h"
 
+#include <oleacc.h>
+
 namespace kdx::win {
 namespace {
 
@@ -220,6 +222,118 @@ TEST_F(FunctionMenuWinTest, MacroGroupFollowsTheMacroCount) {
     Click(sub, 5, 3);
     EXPECT_EQ(p.config.settings.keyFunction[1], 43);
     EXPECT_TRUE(::IsWindow(first));
+}
+
+// What the menus tell screen readers, as a hook in this process hears it:
+// in context, so that the events of a window destroyed right after them are
+// heard too (Wine drops those on their way to a hook out of context).
+struct HeardEvent {
+    DWORD event;
+    HWND hwnd;
+    LONG child;
+};
+std::vector<HeardEvent> g_heard;
+
+void CALLBACK Hear(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    if (object == OBJID_CLIENT) g_heard.push_back({event, hwnd, child});
+}
+
+// Lets the menus' posted work run.
+void Pump() {
+    MSG msg;
+    for (int round = 0; round < 5; ++round) {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        ::Sleep(5);
+    }
+}
+
+std::vector<HeardEvent> Heard(DWORD event) {
+    Pump();
+    std::vector<HeardEvent> out;
+    for (const HeardEvent& e : g_heard)
+        if (e.event == event) out.push_back(e);
+    return out;
+}
+
+KeyInput Press(Key key) {
+    KeyInput k;
+    k.key = key;
+    return k;
+}
+
+// The row a level's object names as its focus, 0 for none.
+LONG FocusedRow(IDispatch* level) {
+    if (level == nullptr) return -1;
+    IAccessible* acc = nullptr;
+    LONG row = 0;
+    if (SUCCEEDED(level->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&acc)))) {
+        VARIANT focus;
+        if (acc->get_accFocus(&focus) == S_OK && focus.vt == VT_I4) row = focus.lVal;
+        acc->Release();
+    }
+    level->Release();
+    return row;
+}
+
+TEST_F(FunctionMenuWinTest, MenusAnnounceThemselvesAndTheirRowsOnlyWhileTheyHaveTheKeyboard) {
+    Program& p = *m_program;
+    g_heard.clear();
+    HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_MIN, EVENT_MAX, ::GetModuleHandleW(nullptr), &Hear,
+                                           ::GetCurrentProcessId(), 0, WINEVENT_INCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(FunctionMenuFocus(p), nullptr);
+    OpenFunctionMenu(p, m_main, 22);
+    HWND first = FunctionMenuWindow();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(Heard(EVENT_SYSTEM_MENUPOPUPSTART).size(), 1u);
+    EXPECT_EQ(Heard(EVENT_SYSTEM_MENUPOPUPSTART)[0].hwnd, first);
+
+    // The pointer resting on a row is no focus change.
+    Move(first, 5, ROW_H * 2 + 3);
+    ::UpdateWindow(first);
+    EXPECT_TRUE(Heard(EVENT_OBJECT_FOCUS).empty());
+
+    // Down to the shortcut group (row 10): its second level opens, announced.
+    for (int i = 0; i < 7; ++i) FunctionMenuKey(p, Press(Key::Down));
+    HWND sub = SubMenuWindow();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(p.menu.menuHover, GROUP_SHORTCUT);
+    ASSERT_FALSE(Heard(EVENT_OBJECT_FOCUS).empty());
+    EXPECT_EQ(Heard(EVENT_OBJECT_FOCUS).back().hwnd, first);
+    EXPECT_EQ(Heard(EVENT_OBJECT_FOCUS).back().child, GROUP_SHORTCUT);
+    EXPECT_EQ(Heard(EVENT_SYSTEM_MENUPOPUPSTART).back().hwnd, sub);
+    EXPECT_EQ(FocusedRow(FunctionMenuFocus(p)), GROUP_SHORTCUT);
+
+    // Right: the second level has the keyboard, and the focus with it.
+    g_heard.clear();
+    FunctionMenuKey(p, Press(Key::Right));
+    ASSERT_EQ(Heard(EVENT_OBJECT_FOCUS).size(), 1u);
+    EXPECT_EQ(Heard(EVENT_OBJECT_FOCUS)[0].hwnd, sub);
+    EXPECT_EQ(Heard(EVENT_OBJECT_FOCUS)[0].child, 1);
+    EXPECT_EQ(FocusedRow(FunctionMenuFocus(p)), 1);
+    // The first level no longer names its group row as the focus.
+    IAccessible* firstAcc = nullptr;
+    ASSERT_EQ(::AccessibleObjectFromWindow(first, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                           reinterpret_cast<void**>(&firstAcc)),
+              S_OK);
+    firstAcc->AddRef();
+    EXPECT_EQ(FocusedRow(firstAcc), 0);
+
+    // Left gives it back; Escape closes the menu, both levels announced gone.
+    g_heard.clear();
+    FunctionMenuKey(p, Press(Key::Left));
+    ASSERT_FALSE(Heard(EVENT_OBJECT_FOCUS).empty());
+    EXPECT_EQ(Heard(EVENT_OBJECT_FOCUS).back().hwnd, first);
+    g_heard.clear();
+    FunctionMenuKey(p, Press(Key::Escape));
+    EXPECT_EQ(FunctionMenuWindow(), nullptr);
+    EXPECT_EQ(Heard(EVENT_SYSTEM_MENUPOPUPEND).size(), 2u);
+    EXPECT_EQ(FunctionMenuFocus(p), nullptr);
+    // A client still holding the first level's object learns it has gone.
+    LONG count = 0;
+    EXPECT_EQ(firstAcc->get_accChildCount(&count), CO_E_OBJNOTCONNECTED);
+    firstAcc->Release();
+    ::UnhookWinEvent(hook);
 }
 
 // Runs `script` once the modal loop of the dialog owned by `owner` is up,

@@ -8,8 +8,11 @@
 // lines, blanks around '=' and LF line ends; Windows edits the one line), a
 // quoted value exactly one character longer than the buffer (Wine drops one
 // character too many), and UTF-8 or UTF-16BE byte-order marks (Wine honours
-// them, Windows does not).
+// them, Windows does not). Where the program parts from the API on purpose: a
+// value the file's code page cannot hold turns the file into UTF-16 instead
+// of being saved as '?' (below, on its own).
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "config/profile_file.h"
+#include "config/win32/code_page_codec_win32.h"
 #include "config/win32/file_store_win32.h"
 #include "config/win32/profile_file_win32.h"
 
@@ -94,6 +98,15 @@ const DiffCase kCases[] = {
      {W(L"Init", L"CurConfig", L"2"), W(L"Config6", L"K1", L"1"), W(L"Config6", L"K2", L"2"),
       W(L"Config6", L"DPI_LEVEL", L"0"), W(L"Config6", L"DPI_SET1", L"300"), W(L"Config2", L"K1", L"1"),
       W(L"Config2", L"K2", L"2"), W(L"Config2", L"DPI_LEVEL", L"0"), W(L"Config2", L"DPI_SET1", L"300")}},
+    // Files without a byte-order mark are in the system's ANSI code page
+    // (1252 here: 0x80 is the euro sign, not U+0080).
+    {"ansi_bytes", "[C]\r\nK=\x80\xE9\x9F\r\n[\xC4rger]\r\nK=1\r\n",
+     {R(L"C", L"K", 10), R(L"\u00c4rger", L"K"), W(L"C", L"K2", L"\u20ac\u00e9\u0178"), W(L"C", L"K", L"\u20ac"),
+      W(L"\u00c4rger", L"K", L"2")}},
+    // Blanks inside a header's brackets do not count (reads only: Wine
+    // rewrites such a file in its own layout).
+    {"blanks_inside_brackets", "[ EDIT ]\r\nK=1\r\n[\tConfig1 ]\r\nK1=5\r\n",
+     {R(L"EDIT", L"K"), R(L"Config1", L"K1"), R(L" edit ", L"K"), R(L"[ EDIT ]", L"K")}},
     {"same_key_twice", kProfiles, {W(L"Config1", L"K1", L"5"), W(L"Config9", L"K1", L"1"), W(L"Config1", L"K1", L"6"),
                                    W(L"config9", L"k1", L"12")}},
 };
@@ -183,7 +196,8 @@ TEST_P(ProfileFileDiffTest, PortableLayerMatchesProfileApi) {
     const DiffCase& c = GetParam();
     const std::wstring stem = folder_ + L"\\" + std::wstring(c.name, c.name + std::char_traits<char>::length(c.name));
     win::Win32ProfileFile api;
-    PortableProfileFile portable;
+    win::Win32FileStore store;
+    PortableProfileFile portable(store, win::SystemAnsiCodec());
     const std::string expected = Transcript(api, stem + L"_api.ini", c);
     const std::string actual = Transcript(portable, stem + L"_portable.ini", c);
     EXPECT_EQ(actual, expected);
@@ -206,8 +220,8 @@ TEST_P(ProfileFileDiffTest, TransactionMatchesTheWritesOneByOne) {
     win::Win32ProfileFile api;
     for (const ProfileWrite& w : writes) ASSERT_TRUE(api.Write(apiPath, w.section, w.key, w.value));
     win::Win32FileStore store;
-    PortableProfileFile portable(store);
-    ASSERT_TRUE(portable.WriteMany(portablePath, writes));
+    PortableProfileFile portable(store, win::SystemAnsiCodec());
+    ASSERT_NE(portable.WriteMany(portablePath, writes), SaveOutcome::Refused);
     EXPECT_EQ(Show(ReadAll(portablePath)), Show(ReadAll(apiPath)));
     EXPECT_FALSE(portable.Exists(portablePath + L".kdx" + std::to_wstring(GetCurrentProcessId()) + L".tmp"));
 }
@@ -223,27 +237,30 @@ TEST(ProfileFileRefusalTest, ReadOnlyFileIsRefusedAndKept) {
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     WriteAll(path, kProfiles);
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    PortableProfileFile portable;
     win::Win32FileStore store;
     PortableProfileFile program(store);
-    EXPECT_FALSE(portable.Write(path, L"Config1", L"K1", L"7"));
-    EXPECT_FALSE(portable.Write(path, L"Config8", L"K1", L"7"));
-    EXPECT_FALSE(program.WriteMany(path, {{L"Config1", L"K1", L"7"}, {L"Config8", L"K1", L"7"}}));
-    EXPECT_EQ(portable.Read(path, L"Config1", L"K1", 5), L"12");
+    EXPECT_FALSE(program.Write(path, L"Config1", L"K1", L"7"));
+    EXPECT_FALSE(program.Write(path, L"Config8", L"K1", L"7"));
+    EXPECT_EQ(program.WriteMany(path, {{L"Config1", L"K1", L"7"}, {L"Config8", L"K1", L"7"}}), SaveOutcome::Refused);
+    EXPECT_EQ(program.Read(path, L"Config1", L"K1", 5), L"12");
     EXPECT_EQ(ReadAll(path), kProfiles);
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// A temporary file that a killed process left beside config.ini goes with the
-// next save once it is over a minute old; a fresh one may be another
-// program's save in progress and stays.
-TEST(Win32FileStoreTest, StaleTemporaryFilesGoWithTheNextSave) {
-    const std::wstring path = TempFolder() + L"\\stale.ini";
-    const std::wstring stale = path + L".kdx999999.tmp", fresh = path + L".kdx999998.tmp";
-    WriteAll(path, kProfiles);
-    WriteAll(stale, "[Init]\r\nCur");
-    WriteAll(fresh, "[Init]\r\nCur");
-    HANDLE file = CreateFileW(stale.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+// Another process that runs now (Wine's own services count).
+DWORD OtherRunningProcess() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    DWORD found = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && found == 0; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID != 0 && entry.th32ProcessID != GetCurrentProcessId()) found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return found;
+}
+
+void MakeOld(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     FILETIME old{};
     GetSystemTimeAsFileTime(&old);
@@ -255,26 +272,95 @@ TEST(Win32FileStoreTest, StaleTemporaryFilesGoWithTheNextSave) {
     old.dwHighDateTime = t.HighPart;
     SetFileTime(file, nullptr, nullptr, &old);
     CloseHandle(file);
+}
+
+bool Present(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// What a killed process (or an earlier kdxctl) left beside config.ini goes
+// with the next save once nobody can be working on it: its process is gone,
+// or it is over a minute old. A fresh one of a running process may be
+// another program's save in progress and stays.
+TEST(Win32FileStoreTest, LeftoversGoWithTheNextSave) {
+    const std::wstring path = TempFolder() + L"\\stale.ini";
+    const DWORD running = OtherRunningProcess();
+    ASSERT_NE(running, 0u);
+    const std::wstring stale = path + L".kdx" + std::to_wstring(running) + L".old";
+    const std::wstring fresh = path + L".kdx" + std::to_wstring(running) + L".tmp";
+    const std::wstring dead = path + L".kdx4000000000.tmp", deadOld = path + L".kdx4000000000.old";
+    WriteAll(path, kProfiles);
+    for (const std::wstring& leftover : {stale, fresh, dead, deadOld}) WriteAll(leftover, "[Init]\r\nCur");
+    MakeOld(stale);
 
     win::Win32FileStore store;
     PortableProfileFile program(store);
-    EXPECT_TRUE(program.WriteMany(path, {{L"Init", L"CurConfig", L"4"}}));
-    EXPECT_EQ(GetFileAttributesW(stale.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_NE(GetFileAttributesW(fresh.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(program.WriteMany(path, {{L"Init", L"CurConfig", L"4"}}), SaveOutcome::Written);
+    EXPECT_FALSE(Present(stale));
+    EXPECT_FALSE(Present(dead));
+    EXPECT_FALSE(Present(deadOld));
+    EXPECT_TRUE(Present(fresh));
     EXPECT_EQ(program.Read(path, L"Init", L"CurConfig", 5), L"4");
     DeleteFileW(fresh.c_str());
+}
+
+// The codec of a code page: a double-byte one (Japanese) both ways, and no
+// best-fit stand-ins for what a code page has no bytes for.
+TEST(CodePageCodecTest, DecodesAndEncodesExactlyOrRefuses) {
+    const win::CodePageCodec japanese(932), western(1252);
+    const std::string game = "C:\\\x83\x51\x81\x5B\x83\x80\\shooter.exe";
+    EXPECT_EQ(japanese.Decode(game), L"C:\\\u30b2\u30fc\u30e0\\shooter.exe");
+    std::string bytes;
+    EXPECT_TRUE(japanese.Encode(L"C:\\\u30b2\u30fc\u30e0\\shooter.exe", bytes));
+    EXPECT_EQ(bytes, game);
+    EXPECT_FALSE(japanese.Encode(L"caf\u00e9", bytes));  // not "cafe"
+    EXPECT_TRUE(western.Encode(L"caf\u00e9 \u20ac", bytes));
+    EXPECT_EQ(bytes, "caf\xE9 \x80");
+    EXPECT_FALSE(western.Encode(L"\u30b2", bytes));
+    EXPECT_FALSE(western.Encode(L"\u0100", bytes));  // A-macron: best fit would be 'A'
+    EXPECT_EQ(western.Decode("\x80\xE9"), L"\u20ac\u00e9");
+}
+
+// A value the file's code page cannot hold: the program's layer turns the
+// file into UTF-16 with everything it held, which the profile API then reads,
+// instead of a '?' that would never match the program again.
+TEST(ProfileFileEncodingTest, UnheldTextTurnsTheFileUtf16AndTheApiReadsIt) {
+    const std::wstring path = TempFolder() + L"\\unheld.ini";
+    WriteAll(path, "[C]\r\nName=\xE9\x80\r\n");
+    win::Win32FileStore store;
+    PortableProfileFile program(store, win::SystemAnsiCodec());
+    const std::wstring rule = L"2,C:\\\u30b2\u30fc\u30e0\\shooter.exe";
+    ASSERT_EQ(program.WriteMany(path, {{L"AppProfiles", L"Rule1", rule}}), SaveOutcome::Written);
+    EXPECT_EQ(Show(ReadAll(path)), Show(Utf16Le(L"[C]\r\nName=\u00e9\u20ac\r\n[AppProfiles]\r\nRule1=" + rule + L"\r\n")));
+    win::Win32ProfileFile api;
+    EXPECT_EQ(api.Read(path, L"AppProfiles", L"Rule1", 64), rule);
+    EXPECT_EQ(api.Read(path, L"C", L"Name", 64), L"\u00e9\u20ac");
+    // And it stays UTF-16 through the next write of plain text.
+    ASSERT_EQ(program.WriteMany(path, {{L"C", L"K", L"1"}}), SaveOutcome::Written);
+    EXPECT_EQ(ReadAll(path)->substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(program.Read(path, L"AppProfiles", L"Rule1", 64), rule);
+}
+
+// An earlier kdxctl.exe moved config.ini aside before renaming the new one
+// in; killed in between, it left no config.ini. The original comes back.
+TEST(Win32FileStoreTest, AnOriginalMovedAsideComesBack) {
+    const std::wstring path = TempFolder() + L"\\moved.ini";
+    const std::wstring aside = path + L".kdx4000000000.old";
+    DeleteFileW(path.c_str());
+    WriteAll(aside, kProfiles);
+    win::Win32FileStore store;
+    PortableProfileFile program(store, win::SystemAnsiCodec());
+    EXPECT_EQ(program.Read(path, L"Config1", L"K1", 5), L"12");
+    EXPECT_EQ(ReadAll(path), kProfiles);
+    EXPECT_FALSE(Present(aside));
 }
 
 TEST(ProfileFileRefusalTest, WriteIntoMissingFolderIsRefusedByBoth) {
     const std::wstring path = TempFolder() + L"\\no such folder\\config.ini";
     win::Win32ProfileFile api;
-    PortableProfileFile portable;
     win::Win32FileStore store;
     PortableProfileFile program(store);
     EXPECT_FALSE(api.Write(path, L"Init", L"CurConfig", L"1"));
-    EXPECT_FALSE(portable.Write(path, L"Init", L"CurConfig", L"1"));
-    EXPECT_FALSE(program.WriteMany(path, {{L"Init", L"CurConfig", L"1"}}));
-    EXPECT_FALSE(portable.Exists(path));
+    EXPECT_EQ(program.WriteMany(path, {{L"Init", L"CurConfig", L"1"}}), SaveOutcome::Refused);
+    EXPECT_FALSE(program.Exists(path));
 }
 
 }  // namespace

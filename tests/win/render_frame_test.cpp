@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/program.h"
 #include "render_fixtures.h"
 #include "ui/frame.h"
@@ -27,8 +29,7 @@ public:
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         m_dc = ::CreateCompatibleDC(nullptr);
-        void* bits = nullptr;
-        m_bitmap = ::CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_bitmap = ::CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &m_bits, nullptr, 0);
         m_previous = ::SelectObject(m_dc, m_bitmap);
     }
     ~Surface() {
@@ -40,6 +41,11 @@ public:
     Rgb At(int x, int y) const {
         const COLORREF c = ::GetPixel(m_dc, x, y);
         return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)};
+    }
+    std::vector<uint32_t> Pixels() const {
+        ::GdiFlush();
+        const auto* p = static_cast<const uint32_t*>(m_bits);
+        return std::vector<uint32_t>(p, p + W * H);
     }
     // The colour in the middle of an area.
     Rgb Centre(const SkinButton& b) const { return At(b.x + b.width / 2, b.y + b.height / 2); }
@@ -56,6 +62,7 @@ private:
     HDC m_dc = nullptr;
     HBITMAP m_bitmap = nullptr;
     HGDIOBJ m_previous = nullptr;
+    void* m_bits = nullptr;
 };
 
 ::testing::AssertionResult Same(Rgb got, Rgb want) {
@@ -111,6 +118,24 @@ TEST_F(RenderFrame, MainPageShowsPlanFromTheRightImages) {
     EXPECT_TRUE(Same(surface.At(Main(46).x + 1, Main(46).y + 1), NORMAL));
     // The status line is drawn in yellow.
     EXPECT_TRUE(surface.AnyIn(Main(1), Rgb{255, 255, 0}));
+}
+
+TEST_F(RenderFrame, WhileHiddenItHoldsNothingAndDrawsTheSameFrameAfterwards) {
+    program.page.mainHover = 12;
+    MainRenderer renderer(program);
+    renderer.DrawFrame(surface.Dc(), W, H);
+    const std::vector<uint32_t> before = surface.Pixels();
+    ASSERT_GT(renderer.ImageBytes(), 0u);
+    ASSERT_TRUE(renderer.HoldsCanvas());
+
+    renderer.ReleaseWhileHidden();
+    EXPECT_EQ(renderer.ImageBytes(), 0u) << "no decoded image";
+    EXPECT_FALSE(renderer.HoldsCanvas()) << "no back buffer, no font";
+
+    Surface again;
+    renderer.DrawFrame(again.Dc(), W, H);
+    EXPECT_EQ(again.Pixels(), before) << "rebuilt on the next paint";
+    EXPECT_GT(renderer.ImageBytes(), 0u);
 }
 
 TEST_F(RenderFrame, LightingPreviewAndHoverPressed) {

@@ -57,10 +57,12 @@ void LendBus(HidBus* bus) { gLentBus = bus; }
 void SetWatchLimit(long reports) { gWatchLimit = reports; }
 long WatchLimit() { return gWatchLimit; }
 
-DeviceSession::DeviceSession(const char* verb, Io io)
+DeviceSession::DeviceSession(const char* verb, Io io, HidBus* systemBus)
     : verb_(verb), io_(io), program_(std::make_unique<Program>()) {
     if (gLentBus) {
         bus_ = gLentBus;
+    } else if (systemBus) {
+        bus_ = systemBus;
     } else {
         ownBus_ = MakeSystemBus();
         bus_ = ownBus_.get();
@@ -112,7 +114,10 @@ bool DeviceSession::LoadProfile(const std::string& config, int number) {
         }
     }
     program_->config.currentProfile = number;
-    kdx::LoadProfile(*program_, configFile_, number, false);
+    if (!kdx::LoadProfile(*program_, configFile_, number, false)) {
+        std::fprintf(io_.err, "kdxctl %s: cannot read %s\n", verb_, config.c_str());
+        return false;
+    }
     return true;
 }
 

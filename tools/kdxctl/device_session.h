@@ -30,7 +30,9 @@ struct MouseCollection {
 
 class DeviceSession {
 public:
-    DeviceSession(const char* verb, Io io);
+    // `systemBus`: the bus to use instead of the system's own (unless a test
+    // lent one).
+    DeviceSession(const char* verb, Io io, HidBus* systemBus = nullptr);
     ~DeviceSession();
 
     HidBus& Bus() { return *bus_; }

@@ -2,6 +2,10 @@
 
 #include "base/utf8.h"
 #include "config/profile_file.h"
+#ifdef _WIN32
+#include "config/win32/code_page_codec_win32.h"
+#include "config/win32/file_store_win32.h"
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -48,21 +52,45 @@ int Run(const std::vector<std::string>& args, Io io) {
 int Run(int argc, char** argv, FILE* out, FILE* err) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return Run(args, Io{out, err});
+    return Run(args, Io{out, err, &SystemFiles()});
 }
 
-ProfileFilePort& FilesOf(Io io) {
-    static PortableProfileFile real;
-    return io.files != nullptr ? *io.files : real;
+int RunWide(int argc, wchar_t** argv, FILE* out, FILE* err) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(ToUtf8(argv[i]));
+    return Run(args, Io{out, err, &SystemFiles()});
 }
 
-FileStorePort& StoreOf(Io io) {
-    static NativeFileStore real;
-    return io.store != nullptr ? *io.store : real;
+FileStorePort& SystemStore() {
+    // The program's own store on each system: on Windows the Win32 one, whose
+    // replacement is one MoveFileExW, exactly as KDX_Lumo.exe saves.
+#ifdef _WIN32
+    static win::Win32FileStore store;
+#else
+    static NativeFileStore store;
+#endif
+    return store;
 }
+
+ProfileFilePort& SystemFiles() {
+    // Files without a byte-order mark are in the system's code page on
+    // Windows, as the program reads them.
+#ifdef _WIN32
+    static PortableProfileFile files(SystemStore(), win::SystemAnsiCodec());
+#else
+    static PortableProfileFile files(SystemStore());
+#endif
+    return files;
+}
+
+ProfileFilePort& FilesOf(Io io) { return io.files != nullptr ? *io.files : SystemFiles(); }
+
+FileStorePort& StoreOf(Io io) { return io.store != nullptr ? *io.store : SystemStore(); }
 
 bool IsReadable(Io io, const std::wstring& file) {
-    return io.files != nullptr ? io.files->Exists(file) : PortableProfileFile::IsReadable(file);
+    ProfileFilePort& files = FilesOf(io);
+    // Read first: reading brings back a file an interrupted save moved aside.
+    return files.TryReadMany(file, {}).has_value() && files.Exists(file);
 }
 
 std::wstring WideArg(const std::string& arg) { return FromUtf8(arg).value_or(std::wstring()); }

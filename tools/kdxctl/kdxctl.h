@@ -16,8 +16,8 @@ constexpr int EXIT_USAGE = 2;     // unknown verb or bad arguments
 struct Io {
     FILE* out;
     FILE* err;
-    // The files the verbs read and write; the real ones when null. Tests and
-    // the fuzzing harness pass files kept in memory.
+    // The files every verb reads and writes; the system's (SystemFiles) when
+    // null. Tests and the fuzzing harness pass files kept in memory.
     ProfileFilePort* files = nullptr;
     // Whole files (a macro's text); the real ones when null.
     FileStorePort* store = nullptr;
@@ -36,7 +36,11 @@ struct VerbRegistrar {
     explicit VerbRegistrar(const Verb& verb);
 };
 
+// From main: the arguments as the C library gives them (UTF-8 on Linux).
 int Run(int argc, char** argv, FILE* out, FILE* err);
+// From wmain: the arguments as UTF-16, whatever the ANSI code page (a
+// --config under C:\Users\Jörg), turned into UTF-8.
+int RunWide(int argc, wchar_t** argv, FILE* out, FILE* err);
 int Run(const std::vector<std::string>& args, Io io);
 // Prints the usage of every verb to err and returns EXIT_USAGE.
 int Usage(Io io);
@@ -44,11 +48,13 @@ int Usage(Io io);
 // Text helpers shared by the verbs. Run has checked that every argument is
 // UTF-8 (kdx::ToUtf8 in base/utf8.h turns wide text back).
 std::wstring WideArg(const std::string& arg);
-// io.files or the real files.
+// The profile-file layer on the system's own file store.
+ProfileFilePort& SystemFiles();
+// io.files or the system's files.
 ProfileFilePort& FilesOf(Io io);
 // io.store or the real files.
 FileStorePort& StoreOf(Io io);
-// A file the verbs read must be there and readable (with io.files: exist).
+// A file the verbs read must be there and readable.
 bool IsReadable(Io io, const std::wstring& file);
 // A decimal or 0x-prefixed number, all of the text; false when it is not one.
 bool ParseNumber(const std::string& text, long long& value);

@@ -2,7 +2,6 @@
 // application in front ([AppProfiles] of config.ini).
 #include "base/utf8.h"
 #include "config/app_rules.h"
-#include "config/profile_file.h"
 #include "kdxctl.h"
 
 namespace kdx::ctl {
@@ -43,16 +42,18 @@ bool ParseProfile(const std::string& text, long long lowest, int& profile, const
     return true;
 }
 
-bool Load(const AppArgs& a, PortableProfileFile& files, AppProfileSettings& settings, const char* verb, Io io) {
-    if (!PortableProfileFile::IsReadable(WideArg(a.config))) {
+bool Load(const AppArgs& a, ProfileFilePort& files, AppProfileSettings& settings, const char* verb, Io io) {
+    std::optional<AppProfileSettings> loaded;
+    if (IsReadable(io, WideArg(a.config))) loaded = TryLoadAppProfiles(files, WideArg(a.config));
+    if (!loaded) {
         std::fprintf(io.err, "kdxctl app %s: cannot read %s\n", verb, a.config.c_str());
         return false;
     }
-    settings = LoadAppProfiles(files, WideArg(a.config));
+    settings = *loaded;
     return true;
 }
 
-int Save(const AppArgs& a, PortableProfileFile& files, const AppProfileSettings& settings, const char* verb, Io io) {
+int Save(const AppArgs& a, ProfileFilePort& files, const AppProfileSettings& settings, const char* verb, Io io) {
     if (SaveAppProfiles(files, WideArg(a.config), settings)) return EXIT_OK;
     std::fprintf(io.err, "kdxctl app %s: cannot write %s\n", verb, a.config.c_str());
     return EXIT_FAILURE_;
@@ -60,7 +61,7 @@ int Save(const AppArgs& a, PortableProfileFile& files, const AppProfileSettings&
 
 int RunList(const AppArgs& a, Io io) {
     if (!a.rest.empty()) return Usage(io);
-    PortableProfileFile files;
+    ProfileFilePort& files = FilesOf(io);
     AppProfileSettings s;
     if (!Load(a, files, s, "list", io)) return EXIT_FAILURE_;
     std::fprintf(io.out, "Enabled=%d\nDefault=%d\n", s.enabled ? 1 : 0, s.defaultProfile);
@@ -82,7 +83,7 @@ int RunAdd(const AppArgs& a, Io io) {
         std::fprintf(io.err, "kdxctl app add: bad program name (empty, or a line break in it)\n");
         return EXIT_FAILURE_;
     }
-    PortableProfileFile files;
+    ProfileFilePort& files = FilesOf(io);
     AppProfileSettings s;
     if (!Load(a, files, s, "add", io)) return EXIT_FAILURE_;
     const int existing = FindRuleFor(s.rules, rule.program);
@@ -90,8 +91,13 @@ int RunAdd(const AppArgs& a, Io io) {
         s.rules[static_cast<size_t>(existing)] = rule;
     } else {
         // The first rule turns the feature on; after that Enabled stays as the user set it.
-        if (s.rules.empty() && files.Read(WideArg(a.config), APP_PROFILES_SECTION, L"Enabled", 4).empty())
-            s.enabled = true;
+        const std::optional<std::vector<std::wstring>> enabled =
+            files.TryReadMany(WideArg(a.config), {{APP_PROFILES_SECTION, L"Enabled", 4}});
+        if (!enabled) {
+            std::fprintf(io.err, "kdxctl app add: cannot read %s\n", a.config.c_str());
+            return EXIT_FAILURE_;
+        }
+        if (s.rules.empty() && enabled->front().empty()) s.enabled = true;
         s.rules.push_back(rule);
     }
     return Save(a, files, s, "add", io);
@@ -99,7 +105,7 @@ int RunAdd(const AppArgs& a, Io io) {
 
 int RunRemove(const AppArgs& a, Io io) {
     if (a.rest.size() != 1) return Usage(io);
-    PortableProfileFile files;
+    ProfileFilePort& files = FilesOf(io);
     AppProfileSettings s;
     if (!Load(a, files, s, "remove", io)) return EXIT_FAILURE_;
     const int existing = FindRuleFor(s.rules, WideArg(a.rest[0]));
@@ -115,7 +121,7 @@ int RunDefault(const AppArgs& a, Io io) {
     if (a.rest.size() != 1) return Usage(io);
     int profile = 0;
     if (!ParseProfile(a.rest[0], 0, profile, "default", io)) return EXIT_FAILURE_;
-    PortableProfileFile files;
+    ProfileFilePort& files = FilesOf(io);
     AppProfileSettings s;
     if (!Load(a, files, s, "default", io)) return EXIT_FAILURE_;
     s.defaultProfile = profile;

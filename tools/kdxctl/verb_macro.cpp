@@ -39,11 +39,10 @@ void PrintLine(Io io, const std::wstring& text) {
 
 bool LoadReadable(Session& session, const std::string& file, const char* verb, Io io) {
     const std::wstring path = WideArg(file);
-    if (!IsReadable(io, path)) {
+    if (!IsReadable(io, path) || !LoadMacros(session.program, path)) {
         std::fprintf(io.err, "kdxctl macro %s: cannot read %s\n", verb, file.c_str());
         return false;
     }
-    LoadMacros(session.program, path);
     return true;
 }
 

@@ -67,7 +67,10 @@ int RunShow(const std::vector<std::string>& args, Io io) {
     if (!CheckReadable(a.config, io)) return EXIT_FAILURE_;
 
     FileProgram fp(io);
-    LoadProfile(*fp.program, WideArg(a.config), number, a.reset);
+    if (!LoadProfile(*fp.program, WideArg(a.config), number, a.reset)) {
+        std::fprintf(io.err, "kdxctl profile: cannot read %s\n", a.config.c_str());
+        return EXIT_FAILURE_;
+    }
     for (const ProfileEntry& e : ProfileEntries(fp.program->config.settings)) {
         std::fprintf(io.out, "%s=%d\n", ToUtf8(e.key).c_str(), static_cast<int>(e.value));
     }
@@ -83,7 +86,10 @@ int RunCopy(const std::vector<std::string>& args, Io io) {
 
     FileProgram fp(io);
     const std::wstring file = WideArg(a.config);
-    LoadProfile(*fp.program, file, from, false);
+    if (!LoadProfile(*fp.program, file, from, false)) {
+        std::fprintf(io.err, "kdxctl profile: cannot read %s\n", a.config.c_str());
+        return EXIT_FAILURE_;
+    }
     if (!SaveProfile(*fp.program, file, to)) {
         std::fprintf(io.err, "kdxctl profile: cannot write %s\n", a.config.c_str());
         return EXIT_FAILURE_;

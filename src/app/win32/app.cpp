@@ -5,11 +5,13 @@
 
 #include <memory>
 
+#include "app/startup.h"
 #include "base/program.h"
 #include "app/win32/main_dlg.h"
 #include "app/win32/ports_win32.h"
 #include "config/profile_file.h"
 #include "config/win32/file_store_win32.h"
+#include "config/win32/code_page_codec_win32.h"
 #include "device/win32/device_environment_win32.h"
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/foreground_win32.h"
@@ -28,9 +30,13 @@ CKDX_LumoApp::CKDX_LumoApp() {
 BOOL CKDX_LumoApp::InitInstance() {
     // Before any window: the program draws itself for each monitor's scale.
     EnableDpiAwareness();
+    const StartOptions options = ParseCommandLine(::GetCommandLineW());
     m_instanceMutex = ::CreateMutexW(nullptr, FALSE, INSTANCE_MUTEX_NAME);
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-        if (HWND running = ::FindWindowW(nullptr, PRODUCT_NAME.c_str())) ::ShowWindow(running, SW_RESTORE);
+        // A start from the tray switch (the sign-in start) finding the
+        // program running leaves it as it is; any other start shows it.
+        if (!options.tray)
+            if (HWND running = ::FindWindowW(nullptr, PRODUCT_NAME.c_str())) ::ShowWindow(running, SW_RESTORE);
         ::CloseHandle(m_instanceMutex);
         return FALSE;
     }
@@ -47,9 +53,10 @@ BOOL CKDX_LumoApp::InitInstance() {
     auto* ui = new Win32UiPort(ProgramNameFromModulePath(m_modulePath));
     program->ports.ui = ui;
     program->ports.threads = new Win32ThreadPort;
-    // The profile API's own semantics, but each save one crash-safe
+    // The profile API's own semantics (the system's ANSI code page for files
+    // without a byte-order mark included), but each save one crash-safe
     // replacement of the file instead of a rewrite per key.
-    program->ports.files = new PortableProfileFile(*new Win32FileStore);
+    program->ports.files = new PortableProfileFile(*new Win32FileStore, SystemAnsiCodec());
     program->ports.clock = new Win32Clock;
     program->ports.input = new Win32Input;
     program->ports.launcher = new Win32Launcher;
@@ -57,9 +64,12 @@ BOOL CKDX_LumoApp::InitInstance() {
     DeviceEnvironment* devices = CreateDeviceEnvironment();
     program->ports.hid = &devices->Bus();
 
-    auto* dialog = new CKDX_LumoDlg(*program, *ui);
+    auto* dialog = new CKDX_LumoDlg(*program, *ui, options);
     m_pMainWnd = dialog;
     dialog->DoModal();
+    // However the window ended (closed, the mouse unplugged), the saves
+    // sealed before it reach the disk before the process ends.
+    program->saves.Flush(SAVE_FLUSH_AT_CLOSE_MS);
     return FALSE;
 }
 

@@ -7,12 +7,17 @@
 
 #include "app/win32/app_profiles_win32.h"
 #include "base/program.h"
+#include "base/text_case.h"
 #include "base/win32/resource.h"
 #include "ui/controls/menu_look.h"
+#include "ui/skin/skin_scale.h"
+#include "ui/win32/dpi.h"
 
 namespace kdx::win {
 
 namespace {
+
+constexpr UINT WM_DPICHANGED_MESSAGE = 0x02E0;
 
 COLORREF Ref(const Rgb& c) { return RGB(c.r, c.g, c.b); }
 constexpr COLORREF DARK = RGB(0, 0, 0);
@@ -35,9 +40,9 @@ BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM data) {
 std::vector<std::wstring> RunningWindowedApplications() {
     std::vector<std::wstring> names;
     ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&names));
-    std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
-        return _wcsicmp(a.c_str(), b.c_str()) < 0;
-    });
+    // Sorted by the same case rule that finds repeats, so that they are neighbours.
+    std::sort(names.begin(), names.end(),
+              [](const std::wstring& a, const std::wstring& b) { return UpcaseText(a) < UpcaseText(b); });
     names.erase(std::unique(names.begin(), names.end(),
                             [](const std::wstring& a, const std::wstring& b) { return SameProgramText(a, b); }),
                 names.end());
@@ -56,9 +61,11 @@ KDX_BEGIN_MESSAGE_MAP(CAppProfilesDlg, fw::CDialog)
     KDX_ON_MESSAGE(WM_CTLCOLOREDIT, OnCtlColor)
     KDX_ON_MESSAGE(WM_CTLCOLORLISTBOX, OnCtlColor)
     KDX_ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
+    KDX_ON_MESSAGE(WM_DPICHANGED_MESSAGE, OnDpiChanged)
 KDX_END_MESSAGE_MAP()
 
-CAppProfilesDlg::CAppProfilesDlg(Program& program) : fw::CDialog(IDD_APP_PROFILES), m_program(program) {}
+CAppProfilesDlg::CAppProfilesDlg(Program& program, const AppProfileSettings& settings)
+    : fw::CDialog(IDD_APP_PROFILES), m_program(program), m_settings(settings) {}
 
 CAppProfilesDlg::~CAppProfilesDlg() {
     if (m_background != nullptr) ::DeleteObject(m_background);
@@ -68,18 +75,7 @@ CAppProfilesDlg::~CAppProfilesDlg() {
 BOOL CAppProfilesDlg::OnInitDialog() {
     fw::CDialog::OnInitDialog();
     m_background = ::CreateSolidBrush(DARK);
-    // The program's face for every control.
-    LOGFONTW lf{};
-    HDC screen = ::GetDC(m_hWnd);
-    lf.lfHeight = -::MulDiv(10, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ::ReleaseDC(m_hWnd, screen);
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(lf.lfFaceName, L"\u5b8b\u4f53", LF_FACESIZE);
-    m_font = ::CreateFontIndirectW(&lf);
-    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
-        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
-
-    m_settings = LoadAppProfiles(*m_program.ports.files, m_program.paths.configPath);
+    UseFont(WindowDpi(m_hWnd));
 
     HWND list = Item(IDC_APP_RULES);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
@@ -111,6 +107,29 @@ BOOL CAppProfilesDlg::OnInitDialog() {
     FillRules(m_settings.rules.empty() ? -1 : 0);
     ::SetForegroundWindow(m_hWnd);
     return TRUE;
+}
+
+// The program's face for every control, at the DPI of the dialog's monitor.
+void CAppProfilesDlg::UseFont(UINT dpi) {
+    LOGFONTW lf{};
+    lf.lfHeight = -::MulDiv(10, static_cast<int>(dpi), 72);
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(lf.lfFaceName, L"\u5b8b\u4f53", LF_FACESIZE);
+    HFONT font = ::CreateFontIndirectW(&lf);
+    if (font == nullptr) return;
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (m_font != nullptr) ::DeleteObject(m_font);
+    m_font = font;
+}
+
+// Moved to a monitor of another scale: the system lays the dialog out again
+// (and may hand the controls its own font); then the program's face at the
+// new DPI.
+LRESULT CAppProfilesDlg::OnDpiChanged(WPARAM dpi, LPARAM) {
+    const LRESULT result = Default();
+    if (LOWORD(dpi) != 0) UseFont(static_cast<UINT>(ClampDpi(LOWORD(dpi))));
+    return result;
 }
 
 void CAppProfilesDlg::FillRunning() {

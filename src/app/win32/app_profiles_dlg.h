@@ -20,12 +20,13 @@ namespace kdx::win {
 
 class CAppProfilesDlg : public fw::CDialog {
 public:
-    explicit CAppProfilesDlg(Program& program);
+    // Shows `settings`, the rules in use.
+    CAppProfilesDlg(Program& program, const AppProfileSettings& settings);
     ~CAppProfilesDlg() override;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
-    // What the user confirmed with OK.
+    // What the user confirmed with OK; the owner saves and applies it.
     const AppProfileSettings& Result() const { return m_settings; }
 
 private:
@@ -33,6 +34,8 @@ private:
     LRESULT OnNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnCtlColor(WPARAM dc, LPARAM control);
     LRESULT OnDrawItem(WPARAM id, LPARAM item);
+    LRESULT OnDpiChanged(WPARAM dpi, LPARAM suggested);
+    void UseFont(UINT dpi);
 
     HWND Item(int id) const { return ::GetDlgItem(m_hWnd, id); }
     void FillRules(int select);

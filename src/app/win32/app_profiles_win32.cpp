@@ -4,9 +4,10 @@
 
 #include "app/win32/app_profiles_dlg.h"
 #include "base/program.h"
-#include "base/save_failure.h"
 #include "base/win32/resource.h"
+#include "base/save_failure.h"
 #include "config/app_rules.h"
+#include "config/profile_transaction.h"
 #include "ui/osd.h"
 
 namespace kdx::win {
@@ -97,7 +98,7 @@ void CALLBACK AppProfilesWin32::OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd
 void AppProfilesWin32::Foreground(HWND window) {
     DWORD pid = 0;
     const std::wstring path = ExecutableOf(window, &pid);
-    m_decider.OnForeground(Now(), path, IsOwnProcess(pid));
+    m_decider.OnForeground(Now(), path, IsOwnProcess(pid), pid);
 }
 
 void AppProfilesWin32::ArmTimer() {
@@ -113,13 +114,8 @@ void AppProfilesWin32::ArmTimer() {
 
 void AppProfilesWin32::OnTimer() {
     ::KillTimer(m_main, APP_PROFILE_TIMER);
-    // Modal loops of our own (the rules dialog, message boxes) wait too.
-    if (!m_dialogOpen) {
-        if (const std::optional<AutoSwitch> s = m_decider.Decide(Now(), m_program.config.currentProfile)) {
-            SwitchToProfile(m_program, s->profile);
-            ShowOsd(OsdProfileText(s->profile, s->program));
-        }
-    }
+    if (const std::optional<AutoSwitch> s = RunDueSwitch(m_decider, m_program, Now()))
+        ShowOsd(OsdProfileText(s->profile, s->program));
     ArmTimer();
 }
 
@@ -141,26 +137,55 @@ void AppProfilesWin32::ShowOsd(const std::wstring& text) {
     if (ReadOsdEnabled(*m_program.ports.files, m_program.paths.configPath)) m_osd.Show(text);
 }
 
+void AppProfilesWin32::Save(const AppProfileSettings& settings) {
+    ProfileFilePort& files = *m_program.ports.files;
+    const std::wstring& config = m_program.paths.configPath;
+    ProfileTransaction save(files, config);
+    // The old rules' keys must be known to be cleared: a file that cannot be
+    // read is told and left alone.
+    if (!AddAppProfiles(save, files, config, settings)) {
+        NotifyReadFailed(m_program, config);
+        return;
+    }
+    // Sealed here, written by the saver thread, which tells a refusal.
+    SubmitSave(m_program, std::move(save));
+}
+
 void AppProfilesWin32::ToggleAutomatic() {
-    AppProfileSettings s = LoadAppProfiles(*m_program.ports.files, m_program.paths.configPath);
-    s.enabled = !m_decider.Settings().enabled;
-    const bool saved = SaveAppProfiles(*m_program.ports.files, m_program.paths.configPath, s);
+    // The rules in use, whatever the file holds: a save refused earlier must
+    // not cost them now.
+    AppProfileSettings s = m_decider.Settings();
+    s.enabled = !s.enabled;
+    Save(s);
     ApplySettings(s);
-    if (!saved) NotifySaveFailed(m_program, m_program.paths.configPath);
+    ArmTimer();
 }
 
 void AppProfilesWin32::ToggleOsd() {
     const bool on = ReadOsdEnabled(*m_program.ports.files, m_program.paths.configPath);
-    if (!WriteOsdEnabled(*m_program.ports.files, m_program.paths.configPath, !on)) NotifySaveFailed(m_program, m_program.paths.configPath);
+    ProfileTransaction save(*m_program.ports.files, m_program.paths.configPath);
+    AddOsdEnabled(save, !on);
+    SubmitSave(m_program, std::move(save));
 }
 
 void AppProfilesWin32::OpenDialog() {
     if (m_dialogOpen) return;
     m_dialogOpen = true;
-    CAppProfilesDlg dialog(m_program);
-    const bool saved = dialog.DoModal(m_main) == IDOK;
+    {
+        // The dialog's modal loop runs this window's timers and the
+        // foreground hook: nothing is due until it and the boxes after it end.
+        AutoProfileBusy busy(m_decider);
+        ::KillTimer(m_main, APP_PROFILE_TIMER);
+        CAppProfilesDlg dialog(m_program, m_decider.Settings());
+        if (dialog.DoModal(m_main) == IDOK) {
+            // Rules, default and switch land in config.ini together before
+            // they take effect; a refusal is told, and they hold until the
+            // program ends all the same.
+            Save(dialog.Result());
+            ApplySettings(dialog.Result());
+        }
+    }
     m_dialogOpen = false;
-    if (saved) ApplySettings(dialog.Result());
     ArmTimer();
 }
 

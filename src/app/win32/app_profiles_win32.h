@@ -54,6 +54,8 @@ private:
     void MainShownChanged();
     void ArmTimer();
     void OnTimer();
+    // Writes the section; tells the user when the file refused it.
+    bool Save(const AppProfileSettings& settings);
     void ToggleAutomatic();
     void ToggleOsd();
     void OpenDialog();

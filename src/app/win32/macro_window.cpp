@@ -100,6 +100,13 @@ public:
         x = p.x;
         y = p.y;
     }
+    Rect LineScreenRect(int line) override {
+        RECT r{};
+        const WPARAM at = static_cast<WPARAM>(line);
+        if (m_events && ::SendMessageW(m_events, LB_GETITEMRECT, at, reinterpret_cast<LPARAM>(&r)) != LB_ERR)
+            ::MapWindowPoints(m_events, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return Rect{r.left, r.top, r.right, r.bottom};
+    }
     void TrackContextMenu(int32_t x, int32_t y) override {
         HMENU popup = m_menu ? ::GetSubMenu(m_menu, 0) : nullptr;
         // The chosen command is posted to the main window and arrives after
@@ -135,6 +142,16 @@ void EventMenuPreFilter(Program& program, HWND mainWindow, const MSG& msg, HMENU
     if (msg.hwnd != mainWindow && !::IsChild(mainWindow, msg.hwnd)) return;
     PageControlsView view(mainWindow, contextMenu);
     OpenEventMenu(program, view);
+}
+
+void RunEventListKey(Program& program, HWND mainWindow, ListCommand command, HMENU contextMenu) {
+    PageControlsView view(mainWindow, contextMenu);
+    switch (command) {
+        case ListCommand::EventMenu: OpenEventMenuAtSelection(program, view); break;
+        case ListCommand::EditDelay: EditSelectedDelay(program, view); break;
+        case ListCommand::DeleteEvent: DeleteSelectedEvent(program, view); break;
+        default: break;
+    }
 }
 
 void ToggleMacroRecording(Program& program, HWND mainWindow) {

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "ui/keyboard.h"
+
 namespace kdx {
 struct Program;
 }
@@ -21,6 +23,10 @@ bool RecordKeyPreFilter(Program& program, HWND mainWindow, const MSG& msg);
 // (submenu 0 of `contextMenu`) on the advanced page. The message goes on
 // through the pre-filter afterwards.
 void EventMenuPreFilter(Program& program, HWND mainWindow, const MSG& msg, HMENU contextMenu);
+
+// A key of the event list (it has the focus): the context menu (submenu 0 of
+// `contextMenu`) under the selected line, the delay editor or a delete.
+void RunEventListKey(Program& program, HWND mainWindow, ListCommand command, HMENU contextMenu);
 
 // Record/Stop of the advanced page.
 void ToggleMacroRecording(Program& program, HWND mainWindow);

@@ -21,6 +21,8 @@ class MainAccess : public AccessibleSource {
 public:
     MainAccess(Program& program, MainInteraction& interaction) : m_program(program), m_interaction(interaction) {}
     void Attach(HWND hwnd) { m_hwnd = hwnd; }
+    // The event list's context menu (its submenu 0), for the keyboard.
+    void SetEventMenu(HMENU menu) { m_eventMenu = menu; }
 
     // From the pre-filter: true when the key was taken.
     bool PreTranslateKey(const MSG& msg);
@@ -29,6 +31,10 @@ public:
     // After each paint: announces a new status line once.
     void AfterPaint();
     void OnDestroy() { m_anchor.Disconnect(); }
+    // WM_SETFOCUS on the window: true while the keyboard's focus is on an
+    // area, which the window itself holds (not the child control that had
+    // the focus before).
+    bool KeepFocusOnWindow() const;
 
     // AccessibleSource
     std::vector<AccNode> Children() override;
@@ -36,6 +42,7 @@ public:
     LONG WindowRole() override;
     bool DoDefaultAction(int index) override;
     bool TakeFocus(int index) override;
+    IDispatch* FocusedPopup() override;
 
 private:
     bool MenuKey(const MSG& msg);
@@ -43,12 +50,17 @@ private:
     void SyncFocusFromControls(HWND target);
     void FocusControlOrWindow();
     void Announce(bool focusMoved, bool stateChanged, bool valueChanged);
+    void RunListCommand(ListCommand command);
+    void MacroListMenu();
+    void PressAndRelease(AreaRef area);
 
     Program& m_program;
     MainInteraction& m_interaction;
     HWND m_hwnd = nullptr;
     AccessibleAnchor m_anchor;
     std::wstring m_lastStatus;
+    bool m_painted = false;
+    HMENU m_eventMenu = nullptr;
 };
 
 }  // namespace kdx::win

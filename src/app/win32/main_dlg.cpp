@@ -2,6 +2,7 @@
 
 #include <dbt.h>
 #include <shellapi.h>
+#include <wtsapi32.h>
 
 #include "base/program.h"
 #include "app/win32/ports_win32.h"
@@ -17,7 +18,9 @@
 #include "ui/win32/dpi.h"
 #include "ui/win32/main_renderer.h"
 #include "ui/win32/macro_page_controls.h"
+#include "ui/frame.h"
 #include "ui/skin/skin_reader.h"
+#include "ui/skin/skin_scale.h"
 
 namespace kdx::win {
 
@@ -62,9 +65,15 @@ KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
     KDX_ON_MESSAGE(WM_POSTED_BOX, OnPostedBox)
     KDX_ON_MESSAGE(WM_SHOW_NOTICE, OnShowNotice)
     KDX_ON_MESSAGE(WM_DPI_CHANGED, OnDpiChanged)
+    KDX_ON_MESSAGE(WM_DISPLAYCHANGE, OnSystemScale)
+    KDX_ON_MESSAGE(WM_SETTINGCHANGE, OnSystemScale)
     KDX_ON_MESSAGE(WM_GETOBJECT, OnGetObject)
     KDX_ON_MESSAGE(WM_DESTROY, OnDestroy)
     KDX_ON_MESSAGE(WM_ACCESSIBLE_ACTION, OnAccessibleAction)
+    KDX_ON_MESSAGE(WM_SESSION_CHANGE, OnSessionChange)
+    KDX_ON_MESSAGE(WM_TIMER, OnTimer)
+    KDX_ON_MESSAGE(WM_WINDOWPOSCHANGED, OnWindowPosChanged)
+    KDX_ON_MESSAGE(WM_SETFOCUS, OnSetFocus)
 KDX_END_MESSAGE_MAP()
 
 CAboutDlg::CAboutDlg() : fw::CDialog(IDD_ABOUTBOX) {}
@@ -83,8 +92,10 @@ BOOL CAboutDlg::OnInitDialog() {
     return TRUE;
 }
 
-CKDX_LumoDlg::CKDX_LumoDlg(Program& program, Win32UiPort& ui)
-    : fw::CDialog(IDD_KDX_LUMO_DIALOG), m_program(program), m_ui(ui) {
+CKDX_LumoDlg::CKDX_LumoDlg(Program& program, Win32UiPort& ui, StartOptions options)
+    : fw::CDialog(IDD_KDX_LUMO_DIALOG), m_program(program), m_ui(ui), m_options(options), m_presence(program) {
+    // Started to the tray: the window is never shown until the user asks.
+    StartHidden(options.tray);
     m_renderer = std::make_unique<MainRenderer>(program);
     m_interaction = std::make_unique<MainInteraction>(program, *this);
     m_access = std::make_unique<MainAccess>(program, *m_interaction);
@@ -109,17 +120,24 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     // monitor the window opens on.
     m_program.skin.dpi = static_cast<int32_t>(WindowDpi(m_hWnd));
     LoadIcons();
-    // The notification area draws its icons at the system's small-icon size,
-    // whatever monitor the window is on.
-    const int traySize = ::GetSystemMetrics(SM_CXSMICON);
-    m_trayIcon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_KDX_LUMO),
-                                                 IMAGE_ICON, traySize, traySize, 0));
-    if (m_trayIcon == nullptr) m_trayIcon = LoadProgramIcon(IDI_KDX_LUMO, false, 96);
+    LoadTrayIcon();
     // Before start-up starts the listener, whose notifications it takes.
     m_appProfiles = std::make_unique<AppProfilesWin32>(m_program);
     m_appProfiles->Attach(m_hWnd);
-    RunStartup(m_program, *this);
-    if (m_hWnd != nullptr) m_appProfiles->Start();
+    // Before start-up starts the prompt's blink, which has nothing to blink at then.
+    m_shown = !m_options.tray;
+    m_program.page.windowHidden = m_shown ? 0 : 1;
+    if (!RunStartup(m_program, *this) || m_hWnd == nullptr) return TRUE;
+    m_access->SetEventMenu(m_contextMenu.GetSafeHmenu());
+    m_appProfiles->Start();
+    // Unlocking the session and switching back to it re-apply; locking lets
+    // go of what shortcuts hold.
+    m_sessionNotifications = ::WTSRegisterSessionNotification(m_hWnd, NOTIFY_FOR_THIS_SESSION) != FALSE;
+    m_connectionShown = m_program.device.devicePresent != 0;
+    if (m_options.tray) AddTrayIcon();
+    // Whatever shows or hides the window from now on (the dialog manager's
+    // first show is the state above).
+    m_followVisibility = true;
     return TRUE;
 }
 
@@ -143,9 +161,40 @@ void CKDX_LumoDlg::LoadIcons() {
     if (oldSmall != nullptr) ::DestroyIcon(oldSmall);
 }
 
+// The notification area draws its icons at the system's small-icon size,
+// whatever monitor the window is on, and follows the system's scale.
+void CKDX_LumoDlg::LoadTrayIcon() {
+    const int size = NotificationIconSize(SystemScaleDpi());
+    if (m_trayIcon != nullptr && size == m_traySize) return;
+    HICON icon = LoadProgramIconAt(IDI_KDX_LUMO, size);
+    if (icon == nullptr) return;
+    HICON old = m_trayIcon;
+    m_trayIcon = icon;
+    m_traySize = size;
+    if (old == nullptr) return;
+    // Shown in the notification area or not: when it is not, nothing changes.
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = m_hWnd;
+    nid.uID = TRAY_ICON_ID;
+    nid.uFlags = NIF_ICON;
+    nid.hIcon = m_trayIcon;
+    ::Shell_NotifyIconW(NIM_MODIFY, &nid);
+    ::DestroyIcon(old);
+}
+
+LRESULT CKDX_LumoDlg::OnSystemScale(WPARAM, LPARAM) {
+    LoadTrayIcon();
+    return Default();
+}
+
 LRESULT CKDX_LumoDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {
-    const int32_t newDpi = LOWORD(dpi);
-    if (newDpi <= 0 || newDpi == m_program.skin.dpi) return 0;
+    LoadTrayIcon();
+    // A sender other than the system may pass anything: no DPI is no change,
+    // and a scale beyond what any monitor has is taken as the nearest.
+    if (LOWORD(dpi) == 0) return 0;
+    const int32_t newDpi = ClampDpi(LOWORD(dpi));
+    if (newDpi == m_program.skin.dpi) return 0;
     const int32_t oldDpi = m_program.skin.dpi;
     m_program.skin.dpi = newDpi;
     if (!LoadSkinTables(m_program)) {
@@ -155,9 +204,10 @@ LRESULT CKDX_LumoDlg::OnDpiChanged(WPARAM dpi, LPARAM suggested) {
     }
     ClearPopupImages();
     m_renderer->Reload(m_hWnd);
+    // Placed where the system suggests; without a suggestion, resized in place.
     const RECT* r = reinterpret_cast<const RECT*>(suggested);
-    ::SetWindowPos(m_hWnd, nullptr, r->left, r->top, m_program.skin.maskWidth, m_program.skin.maskHeight,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_hWnd, nullptr, r != nullptr ? r->left : 0, r != nullptr ? r->top : 0, m_program.skin.maskWidth,
+                   m_program.skin.maskHeight, SWP_NOZORDER | SWP_NOACTIVATE | (r != nullptr ? 0 : SWP_NOMOVE));
     // An open function menu closes; an open warning follows.
     FunctionMenusFollowSkin(m_program, m_hWnd);
     // The controls keep their contents, selection and focus; their place,
@@ -231,12 +281,18 @@ LRESULT CKDX_LumoDlg::OnGetObject(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CKDX_LumoDlg::OnDestroy(WPARAM, LPARAM) {
     m_access->OnDestroy();
+    if (m_sessionNotifications) ::WTSUnRegisterSessionNotification(m_hWnd);
+    ::KillTimer(m_hWnd, REAPPLY_TIMER);
     return Default();
 }
 
 LRESULT CKDX_LumoDlg::OnAccessibleAction(WPARAM table, LPARAM index) {
     m_access->OnAccessibleAction(table, index);
     return 0;
+}
+LRESULT CKDX_LumoDlg::OnSetFocus(WPARAM, LPARAM) {
+    // The dialog would hand the focus back to the control that had it last.
+    return m_access->KeepFocusOnWindow() ? 0 : Default();
 }
 void CKDX_LumoDlg::OnMouseMove(UINT, POINT point) { m_interaction->OnMouseMove(point); }
 void CKDX_LumoDlg::OnLButtonDown(UINT, POINT point) {
@@ -280,8 +336,18 @@ NOTIFYICONDATAW TrayRecord(HWND hwnd, HICON icon, const wchar_t* tip) {
 }  // namespace
 
 void CKDX_LumoDlg::AddTrayIcon() {
-    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_trayIcon, PRODUCT_NAME.c_str());
+    m_connectionShown = m_program.device.devicePresent != 0;
+    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_trayIcon, TrayTipText(m_connectionShown).c_str());
     ::Shell_NotifyIconW(NIM_ADD, &nid);
+}
+
+void CKDX_LumoDlg::ShowConnection() {
+    const bool connected = m_program.device.devicePresent != 0;
+    if (connected == m_connectionShown) return;
+    m_connectionShown = connected;
+    // Fails without harm when there is no icon.
+    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_trayIcon, TrayTipText(connected).c_str());
+    ::Shell_NotifyIconW(NIM_MODIFY, &nid);
 }
 
 void CKDX_LumoDlg::RemoveTrayIcon() {
@@ -332,9 +398,61 @@ LRESULT CKDX_LumoDlg::OnSysCommand(WPARAM id, LPARAM) {
     }
 }
 
-LRESULT CKDX_LumoDlg::OnPowerBroadcast(WPARAM, LPARAM) {
-    ApplyConfiguration(m_program);
+LRESULT CKDX_LumoDlg::OnPowerBroadcast(WPARAM event, LPARAM) {
+    OnSystemEvent(PowerBroadcastEvent(static_cast<uint32_t>(event)));
     return Default();
+}
+
+LRESULT CKDX_LumoDlg::OnSessionChange(WPARAM reason, LPARAM) {
+    OnSystemEvent(SessionChangeEvent(static_cast<uint32_t>(reason)));
+    return 0;
+}
+
+void CKDX_LumoDlg::OnSystemEvent(SystemEvent event) {
+    if (event == SystemEvent::None) return;
+    m_presence.OnEvent(event, m_program.ports.clock->NowMs());
+    ShowConnection();
+    ArmReapplyTimer();
+}
+
+void CKDX_LumoDlg::ArmReapplyTimer() {
+    const std::optional<uint64_t> due = m_presence.NextDue();
+    if (!due) {
+        ::KillTimer(m_hWnd, REAPPLY_TIMER);
+        return;
+    }
+    const uint64_t now = m_program.ports.clock->NowMs();
+    const UINT wait = *due > now ? static_cast<UINT>(*due - now) : USER_TIMER_MINIMUM;
+    ::SetTimer(m_hWnd, REAPPLY_TIMER, wait, nullptr);
+}
+
+LRESULT CKDX_LumoDlg::OnTimer(WPARAM id, LPARAM) {
+    if (id != REAPPLY_TIMER) return Default();
+    ::KillTimer(m_hWnd, REAPPLY_TIMER);
+    m_presence.OnDue(m_program.ports.clock->NowMs());
+    ShowConnection();
+    ArmReapplyTimer();
+    return 0;
+}
+
+LRESULT CKDX_LumoDlg::OnWindowPosChanged(WPARAM, LPARAM) {
+    const LRESULT result = Default();
+    FollowVisibility();
+    return result;
+}
+
+void CKDX_LumoDlg::FollowVisibility() {
+    if (!m_followVisibility) return;
+    const bool shown = ::IsWindowVisible(m_hWnd) && !::IsIconic(m_hWnd);
+    if (shown == m_shown) return;
+    m_shown = shown;
+    if (!shown) {
+        // Decoded images, the back buffer and the page font come back with
+        // the next paint.
+        m_renderer->ReleaseWhileHidden();
+        ClearPopupImages();
+    }
+    m_interaction->Run(DecideVisibility(m_program, shown));
 }
 
 LRESULT CKDX_LumoDlg::OnPostedBox(WPARAM, LPARAM) {
@@ -372,11 +490,8 @@ LRESULT CKDX_LumoDlg::OnCtlColor(WPARAM dcParam, LPARAM) {
 }
 
 LRESULT CKDX_LumoDlg::OnDeviceChange(WPARAM event, LPARAM data) {
-    if (HandleDeviceChange(m_program, static_cast<UINT>(event), data)) {
-        // The mouse is gone: the program ends without the close sequence.
-        RemoveTrayIcon();
-        DestroyWindow();
-    }
+    // The mouse going keeps the program: it says so and waits for the mouse.
+    OnSystemEvent(DeviceChangeMessageEvent(m_program, static_cast<UINT>(event), data));
     return 1;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/startup.h"
 #include "app/win32/main_window_services.h"
+#include "device/presence.h"
 #include "framework/win32/controls.h"
 #include "framework/win32/dialog.h"
 #include "ui/controls/win32/kdx_menu.h"
@@ -30,12 +31,16 @@ constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
 // of another scale (named here for headers that lack it).
 constexpr UINT WM_DPI_CHANGED = 0x02E0;
 constexpr UINT TRAY_ICON_ID = 153;
+// The re-apply's settle and retry delays (one-shot, re-armed as the schedule says).
+constexpr UINT_PTR REAPPLY_TIMER = 0x5241;
+// The session-change notification (named here for headers that lack it).
+constexpr UINT WM_SESSION_CHANGE = 0x02B1;
 // The event list tells its parent that in-place editing has ended.
 constexpr UINT EDIT_FINISHED_NOTIFY = WM_USER + 10;
 
 class CKDX_LumoDlg : public fw::CDialog, public MainWindowServices, public MainWindowSteps {
 public:
-    CKDX_LumoDlg(Program& program, Win32UiPort& ui);
+    CKDX_LumoDlg(Program& program, Win32UiPort& ui, StartOptions options = {});
     ~CKDX_LumoDlg() override;
 
     BOOL OnInitDialog() override;
@@ -92,9 +97,28 @@ private:
     LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnAccessibleAction(WPARAM table, LPARAM index);
+    LRESULT OnSetFocus(WPARAM, LPARAM);
+    LRESULT OnSessionChange(WPARAM reason, LPARAM session);
+    LRESULT OnTimer(WPARAM id, LPARAM);
+    LRESULT OnWindowPosChanged(WPARAM, LPARAM);
+
+    // A notification of the system, carried out, then the tray tip and the
+    // re-apply timer brought up to date.
+    void OnSystemEvent(SystemEvent event);
+    void ArmReapplyTimer();
+    // The tray tip follows the mouse's presence (the status line repaints by itself).
+    void ShowConnection();
+    // Hidden (to the tray, minimised, started so) or shown again: what the
+    // window holds for drawing goes while it is out of sight.
+    void FollowVisibility();
 
     void AddTrayIcon();
     LRESULT OnDpiChanged(WPARAM dpi, LPARAM suggested);
+    // The system's scale may have changed (display or settings change).
+    LRESULT OnSystemScale(WPARAM, LPARAM);
+    // The notification area's icon at the system's scale; shown already, it
+    // is replaced there.
+    void LoadTrayIcon();
     // The advanced page's controls draw in it: "宋体" at 10 points at the
     // skin tables' DPI, made on first use.
     HFONT ControlFont();
@@ -103,9 +127,16 @@ private:
 
     Program& m_program;
     Win32UiPort& m_ui;
+    StartOptions m_options;
+    MousePresence m_presence;
+    bool m_connectionShown = true;   // what the tray tip says
+    bool m_followVisibility = false;  // from the end of start-up on
+    bool m_shown = true;             // visible and not minimised, as last followed
+    bool m_sessionNotifications = false;
     HICON m_icon = nullptr;
     HICON m_smallIcon = nullptr;
     HICON m_trayIcon = nullptr;  // at the system's small-icon size
+    int m_traySize = 0;
     HFONT m_controlFont = nullptr;
     HBRUSH m_controlBrush = nullptr;
     std::unique_ptr<MainRenderer> m_renderer;

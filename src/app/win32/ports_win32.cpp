@@ -8,9 +8,12 @@ namespace kdx::win {
 
 void Win32UiPort::MessageBox(const std::wstring& text) {
     HWND owner = m_mainWindow.load();
-    // A message box owned by a window of another thread would attach the two
-    // input queues; the listener's boxes stand alone.
-    if (owner != nullptr && ::GetWindowThreadProcessId(owner, nullptr) != ::GetCurrentThreadId()) owner = nullptr;
+    // A worker (the listener, the saver) never waits for the user: whatever
+    // path asks it for a box, the box goes to the window's thread.
+    if (owner != nullptr && ::GetWindowThreadProcessId(owner, nullptr) != ::GetCurrentThreadId()) {
+        PostMessageBox(text);
+        return;
+    }
     ::MessageBoxW(owner, text.c_str(), m_caption.c_str(), MB_OK);
 }
 

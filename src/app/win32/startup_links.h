@@ -11,7 +11,5 @@ namespace kdx::win {
 
 void StartPromptBlinkThread(Program& program);
 void StartColorPreviewThread(Program& program);
-// WM_DEVICECHANGE; true when our mouse was removed and the program must end.
-bool HandleDeviceChange(Program& program, UINT event, LPARAM data);
 
 }  // namespace kdx::win

@@ -50,7 +50,11 @@ DeviceEnvironmentOptions DeviceEnvironmentOptionsFromProcess() {
         const unsigned long value = std::wcstoul(port.c_str(), nullptr, 10);
         if (value >= 1 && value <= 65535) options.simulatedMousePort = static_cast<uint16_t>(value);
     }
-    if (options.simulatedMousePort) options.reportLogPath = EnvironmentValue(L"KORVIX3_SIMULATED_MOUSE_LOG");
+    if (options.simulatedMousePort) {
+        options.reportLogPath = EnvironmentValue(L"KORVIX3_SIMULATED_MOUSE_LOG");
+        options.simulatedMouseStartsUnplugged =
+            ::lstrcmpiW(EnvironmentValue(L"KORVIX3_SIMULATED_MOUSE_START").c_str(), L"unplugged") == 0;
+    }
     return options;
 }
 
@@ -59,7 +63,9 @@ DeviceEnvironment::DeviceEnvironment(const DeviceEnvironmentOptions& options) : 
         realBus_ = std::make_unique<HidWin32Bus>();
         return;
     }
-    mouse_ = std::make_unique<SimulatedMouse>();
+    SimulatedMouse::Layout layout;
+    layout.startsPlugged = !options.simulatedMouseStartsUnplugged;
+    mouse_ = std::make_unique<SimulatedMouse>(layout);
     if (!logPath_.empty()) {
         const std::wstring path = logPath_;
         mouse_->SetReportLog([path](const std::string& line) { AppendLine(path, line); });
@@ -161,11 +167,11 @@ bool MatchesDevicePath(Program& program, LPARAM data) {
     return DecodeDeviceBroadcast(data, type, name) && kdx::MatchesDevicePath(program, type, name);
 }
 
-bool OnDeviceChangeMessage(Program& program, UINT event, LPARAM data) {
+SystemEvent DeviceChangeMessageEvent(Program& program, UINT event, LPARAM data) {
     uint32_t type = 0;
     std::wstring name;
-    if (!DecodeDeviceBroadcast(data, type, name)) return false;
-    return OnDeviceChange(program, event, type, name) == DeviceChangeOutcome::Removed;
+    if (!DecodeDeviceBroadcast(data, type, name)) return SystemEvent::None;
+    return DeviceChangeEvent(program, event, type, name);
 }
 
 }  // namespace kdx::win

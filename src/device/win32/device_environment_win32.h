@@ -2,7 +2,9 @@
 // exists. With KORVIX3_SIMULATED_MOUSE holding a port number the program
 // drives the simulated mouse, served on that port of 127.0.0.1; with
 // KORVIX3_SIMULATED_MOUSE_LOG also set every feature report the mouse
-// receives is appended to that file. Otherwise it is the system's HID bus.
+// receives is appended to that file, and with KORVIX3_SIMULATED_MOUSE_START
+// set to "unplugged" the mouse is absent until the control port's "plug".
+// Otherwise it is the system's HID bus.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +20,7 @@
 #include <thread>
 
 #include "device/hid_port.h"
+#include "device/reapply.h"
 #include "device/simulated_mouse.h"
 
 namespace kdx {
@@ -32,9 +35,10 @@ class HidWin32Bus;
 struct DeviceEnvironmentOptions {
     std::optional<uint16_t> simulatedMousePort;  // none: the system's HID bus
     std::wstring reportLogPath;                  // empty: no log
+    bool simulatedMouseStartsUnplugged = false;
 };
 
-// Reads the two environment variables. A value that is not a port number
+// Reads the three environment variables. A value that is not a port number
 // (1..65535, digits only) leaves the real bus in use.
 DeviceEnvironmentOptions DeviceEnvironmentOptionsFromProcess();
 
@@ -84,8 +88,8 @@ DeviceEnvironment* CurrentDeviceEnvironment();
 // interface's.
 bool DecodeDeviceBroadcast(LPARAM data, uint32_t& deviceType, std::wstring& name);
 bool MatchesDevicePath(Program& program, LPARAM data);
-// The main window's WM_DEVICECHANGE: true when our mouse was removed, and the
-// caller must remove the tray icon and destroy the window.
-bool OnDeviceChangeMessage(Program& program, UINT event, LPARAM data);
+// What the main window's WM_DEVICECHANGE is to the program: an arrival of
+// the mouse, its removal, or nothing it follows.
+SystemEvent DeviceChangeMessageEvent(Program& program, UINT event, LPARAM data);
 
 }  // namespace kdx::win

@@ -1,5 +1,8 @@
 #include "framework/win32/dialog.h"
 
+#include <cstring>
+#include <vector>
+
 namespace kdx::fw {
 
 namespace {
@@ -20,6 +23,28 @@ bool PreTranslateChain(CWnd& running, MSG* msg) {
         hwnd = ::GetParent(hwnd);
     }
     return false;
+}
+
+// A copy of a dialog template without WS_VISIBLE; empty when there is no
+// such resource.
+std::vector<BYTE> HiddenTemplate(UINT templateId) {
+    HMODULE module = ::GetModuleHandleW(nullptr);
+    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5));  // RT_DIALOG
+    HGLOBAL loaded = resource != nullptr ? ::LoadResource(module, resource) : nullptr;
+    const auto* bytes = static_cast<const BYTE*>(loaded != nullptr ? ::LockResource(loaded) : nullptr);
+    const DWORD size = resource != nullptr ? ::SizeofResource(module, resource) : 0;
+    if (bytes == nullptr || size < 16) return {};
+    std::vector<BYTE> copy(bytes, bytes + size);
+    WORD head[2];
+    std::memcpy(head, copy.data(), sizeof head);
+    // An extended template (version 1, signature 0xFFFF) has its style after
+    // the help id and the extended style.
+    const size_t at = head[0] == 1 && head[1] == 0xFFFF ? 12 : 0;
+    DWORD style;
+    std::memcpy(&style, copy.data() + at, sizeof style);
+    style &= ~static_cast<DWORD>(WS_VISIBLE);
+    std::memcpy(copy.data() + at, &style, sizeof style);
+    return copy;
 }
 
 }  // namespace
@@ -46,13 +71,20 @@ INT_PTR CDialog::DoModal(HWND owner) {
     m_result = -1;
     const bool ownerWasEnabled = owner != nullptr && ::IsWindowEnabled(owner);
     if (ownerWasEnabled) ::EnableWindow(owner, FALSE);
-    HWND hwnd = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), owner,
-                                     &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+    HWND hwnd = nullptr;
+    const std::vector<BYTE> hidden = m_startHidden ? HiddenTemplate(m_templateId) : std::vector<BYTE>();
+    if (!hidden.empty())
+        hwnd = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(hidden.data()),
+                                            owner, &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+    else
+        hwnd = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), owner,
+                                    &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
     if (hwnd == nullptr) {
         if (ownerWasEnabled) ::EnableWindow(owner, TRUE);
         return -1;
     }
-    if (!m_endRequested && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) == 0) ::ShowWindow(hwnd, SW_SHOWNORMAL);
+    if (!m_endRequested && !m_startHidden && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) == 0)
+        ::ShowWindow(hwnd, SW_SHOWNORMAL);
     MSG msg;
     while (!m_endRequested && m_hWnd != nullptr) {
         const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);

@@ -15,6 +15,9 @@ public:
     INT_PTR DoModal(HWND owner = nullptr);
     // Modeless.
     bool Create(HWND owner);
+    // The next DoModal creates the window hidden even when its template says
+    // visible, and leaves it so: no flash of a window meant to stay out of sight.
+    void StartHidden(bool hidden) { m_startHidden = hidden; }
     void EndDialog(INT_PTR result);
 
     virtual BOOL OnInitDialog() { return TRUE; }
@@ -29,6 +32,7 @@ private:
     UINT m_templateId;
     bool m_modal = false;
     bool m_endRequested = false;
+    bool m_startHidden = false;
     INT_PTR m_result = -1;
 };
 

@@ -13,6 +13,10 @@ namespace kdx {
 
 // The DPI at which one skin pixel is one screen pixel.
 constexpr int32_t BASE_DPI = 96;
+// The scales a window follows: what a monitor could report beyond them is
+// taken as the nearest (50 % to 1000 %).
+constexpr int32_t MIN_DPI = 48, MAX_DPI = 960;
+constexpr int32_t ClampDpi(int32_t dpi) { return dpi < MIN_DPI ? MIN_DPI : dpi > MAX_DPI ? MAX_DPI : dpi; }
 // Sets the generated skins folder holds: 100 % is the folder itself, the
 // others are in its subfolders "scale-NNN".
 constexpr std::array<int32_t, 5> SKIN_SET_SCALES = {100, 125, 150, 175, 200};

@@ -35,7 +35,6 @@ LONG StateOf(uint32_t state) {
 }
 
 HRESULT Text(const std::wstring& text, BSTR* out) {
-    if (out == nullptr) return E_INVALIDARG;
     *out = nullptr;
     if (text.empty()) return S_FALSE;
     *out = ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -44,6 +43,10 @@ HRESULT Text(const std::wstring& text, BSTR* out) {
 
 }  // namespace
 
+// Every call first checks its out-pointers (E_POINTER), then that the window
+// is still there: once it has gone, a client that kept the object gets
+// CO_E_OBJNOTCONNECTED from every call, the error screen readers take for a
+// dead object (never S_FALSE, which would read as "nothing here").
 class AccessibleObject final : public IAccessible {
 public:
     AccessibleObject(HWND hwnd, AccessibleSource* source) : m_hwnd(hwnd), m_source(source) {}
@@ -88,6 +91,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
         if (count == nullptr) return E_POINTER;
+        *count = 0;
         if (m_source == nullptr) return CO_E_OBJNOTCONNECTED;
         *count = static_cast<LONG>(m_source->Children().size());
         return S_OK;
@@ -101,19 +105,12 @@ public:
         return hr == S_OK ? S_FALSE : hr;
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        if (IsSelf(child)) return m_source ? Text(m_source->WindowName(), name) : CO_E_OBJNOTCONNECTED;
-        AccNode node;
-        const HRESULT hr = Node(child, &node);
-        return hr == S_OK ? Text(node.name, name) : hr;
+        return TextOf(child, name, [this] { return m_source->WindowName(); }, &AccNode::name);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-        if (value != nullptr) *value = nullptr;
-        if (IsSelf(child)) return S_FALSE;
-        AccNode node;
-        const HRESULT hr = Node(child, &node);
-        return hr == S_OK ? Text(node.value, value) : hr;
+        return TextOf(child, value, [] { return std::wstring(); }, &AccNode::value);
     }
-    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* text) override { return Text(L"", text); }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override { return NoText(child, text); }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
         if (role == nullptr) return E_POINTER;
         ::VariantInit(role);
@@ -150,17 +147,27 @@ public:
         state->lVal = value;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* text) override { return Text(L"", text); }
-    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, LONG* topic) override {
-        if (file != nullptr) *file = nullptr;
-        if (topic != nullptr) *topic = 0;
-        return S_FALSE;
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* text) override { return NoText(child, text); }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override {
+        if (file == nullptr || topic == nullptr) return E_POINTER;
+        *file = nullptr;
+        *topic = 0;
+        const HRESULT hr = Check(child);
+        return hr == S_OK ? S_FALSE : hr;
     }
-    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* text) override { return Text(L"", text); }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* text) override {
+        return NoText(child, text);
+    }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
         if (focus == nullptr) return E_POINTER;
         ::VariantInit(focus);
         if (m_source == nullptr) return CO_E_OBJNOTCONNECTED;
+        // A popup of this window holding the keyboard answers for the focus.
+        if (IDispatch* popup = m_source->FocusedPopup()) {
+            focus->vt = VT_DISPATCH;
+            focus->pdispVal = popup;
+            return S_OK;
+        }
         const int index = FocusedNode(m_source->Children());
         if (index >= 0) {
             focus->vt = VT_I4;
@@ -177,14 +184,10 @@ public:
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
         if (selection == nullptr) return E_POINTER;
         ::VariantInit(selection);
-        return S_FALSE;
+        return m_source == nullptr ? CO_E_OBJNOTCONNECTED : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-        if (action != nullptr) *action = nullptr;
-        if (IsSelf(child)) return S_FALSE;
-        AccNode node;
-        const HRESULT hr = Node(child, &node);
-        return hr == S_OK ? Text(node.defaultAction, action) : hr;
+        return TextOf(child, action, [] { return std::wstring(); }, &AccNode::defaultAction);
     }
     HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override {
         int index = 0;
@@ -213,18 +216,30 @@ public:
         *height = r.bottom - r.top;
         return S_OK;
     }
+    // The arrows go by place on the window, next and previous by reading
+    // order; the window's own siblings are its frame's business.
     HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override {
         if (end == nullptr) return E_POINTER;
         ::VariantInit(end);
-        if (m_source == nullptr) return CO_E_OBJNOTCONNECTED;
-        const LONG count = static_cast<LONG>(m_source->Children().size());
+        const HRESULT hr = Check(start);
+        if (hr != S_OK) return hr;
+        const std::vector<AccNode> nodes = m_source->Children();
+        const LONG count = static_cast<LONG>(nodes.size());
+        const LONG from = start.lVal;
+        const bool self = from == CHILDID_SELF;
         LONG target = 0;
-        const LONG from = start.vt == VT_I4 ? start.lVal : CHILDID_SELF;
+        const auto byPlace = [&](NavDirection d) {
+            return self ? 0 : static_cast<LONG>(NodeByPlace(nodes, static_cast<int>(from - 1), d) + 1);
+        };
         switch (direction) {
-            case NAVDIR_FIRSTCHILD: target = from == CHILDID_SELF ? 1 : 0; break;
-            case NAVDIR_LASTCHILD: target = from == CHILDID_SELF ? count : 0; break;
-            case NAVDIR_NEXT: case NAVDIR_DOWN: case NAVDIR_RIGHT: target = from == CHILDID_SELF ? 0 : from + 1; break;
-            case NAVDIR_PREVIOUS: case NAVDIR_UP: case NAVDIR_LEFT: target = from == CHILDID_SELF ? 0 : from - 1; break;
+            case NAVDIR_FIRSTCHILD: target = self ? 1 : 0; break;
+            case NAVDIR_LASTCHILD: target = self ? count : 0; break;
+            case NAVDIR_NEXT: target = self ? 0 : from + 1; break;
+            case NAVDIR_PREVIOUS: target = self ? 0 : from - 1; break;
+            case NAVDIR_UP: target = byPlace(NavDirection::Up); break;
+            case NAVDIR_DOWN: target = byPlace(NavDirection::Down); break;
+            case NAVDIR_LEFT: target = byPlace(NavDirection::Left); break;
+            case NAVDIR_RIGHT: target = byPlace(NavDirection::Right); break;
             default: return E_INVALIDARG;
         }
         if (target < 1 || target > count) return S_FALSE;
@@ -257,14 +272,25 @@ public:
         if (hr != S_OK) return hr;
         return m_source->DoDefaultAction(index) ? S_OK : DISP_E_MEMBERNOTFOUND;
     }
-    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override {
+        return m_source == nullptr ? CO_E_OBJNOTCONNECTED : E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override {
+        return m_source == nullptr ? CO_E_OBJNOTCONNECTED : E_NOTIMPL;
+    }
 
 private:
     ~AccessibleObject() = default;
 
     static bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
+    // The object itself or one of its children, on a live window.
+    HRESULT Check(const VARIANT& child) {
+        if (m_source == nullptr) return CO_E_OBJNOTCONNECTED;
+        if (IsSelf(child)) return S_OK;
+        AccNode node;
+        return Node(child, &node);
+    }
     HRESULT Index(const VARIANT& child, int* index) {
         if (m_source == nullptr) return CO_E_OBJNOTCONNECTED;
         if (child.vt != VT_I4 || child.lVal == CHILDID_SELF) return E_INVALIDARG;
@@ -281,6 +307,24 @@ private:
         *node = nodes[static_cast<size_t>(child.lVal - 1)];
         return S_OK;
     }
+    // A text of the object (`self`) or of a child (`field`).
+    template <typename Self>
+    HRESULT TextOf(const VARIANT& child, BSTR* out, Self self, std::wstring AccNode::*field) {
+        if (out == nullptr) return E_POINTER;
+        *out = nullptr;
+        if (m_source == nullptr) return CO_E_OBJNOTCONNECTED;
+        if (IsSelf(child)) return Text(self(), out);
+        AccNode node;
+        const HRESULT hr = Node(child, &node);
+        return hr == S_OK ? Text(node.*field, out) : hr;
+    }
+    // Texts nothing here has (description, help, shortcut).
+    HRESULT NoText(const VARIANT& child, BSTR* out) {
+        if (out == nullptr) return E_POINTER;
+        *out = nullptr;
+        const HRESULT hr = Check(child);
+        return hr == S_OK ? S_FALSE : hr;
+    }
 
     LONG m_refs = 1;
     HWND m_hwnd;
@@ -294,6 +338,12 @@ LRESULT AccessibleAnchor::OnGetObject(HWND hwnd, AccessibleSource& source, WPARA
     (void)comReady;
     if (m_object == nullptr) m_object = new AccessibleObject(hwnd, &source);
     return ::LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(m_object));
+}
+
+IDispatch* AccessibleAnchor::Object(HWND hwnd, AccessibleSource& source) {
+    if (m_object == nullptr) m_object = new AccessibleObject(hwnd, &source);
+    m_object->AddRef();
+    return m_object;
 }
 
 void AccessibleAnchor::Disconnect() {
@@ -334,6 +384,14 @@ bool KeyFromMessage(const MSG& msg, KeyInput* key) {
         case VK_RIGHT: k.key = Key::Right; break;
         case VK_UP: k.key = Key::Up; break;
         case VK_DOWN: k.key = Key::Down; break;
+        case VK_APPS: k.key = Key::ContextMenu; break;
+        case VK_F2: k.key = Key::F2; break;
+        case VK_DELETE: k.key = Key::Delete; break;
+        case VK_F10:
+            // Shift+F10 is the context-menu key of keyboards without one.
+            if (!k.shift) return false;
+            k.key = Key::ContextMenu;
+            break;
         default:
             if (vk >= '1' && vk <= '9') {
                 k.key = Key::Digit;

@@ -30,6 +30,9 @@ public:
     virtual bool DoDefaultAction(int index) = 0;
     // Child `index` takes the keyboard focus; false when it cannot.
     virtual bool TakeFocus(int) { return false; }
+    // A popup holding the keyboard for this window (an open menu): its
+    // object, with a reference for the caller, answers for the focus.
+    virtual IDispatch* FocusedPopup() { return nullptr; }
 };
 
 class AccessibleObject;
@@ -59,6 +62,8 @@ public:
 
     // The answer to WM_GETOBJECT; 0 for objects other than OBJID_CLIENT.
     LRESULT OnGetObject(HWND hwnd, AccessibleSource& source, WPARAM wParam, LPARAM lParam);
+    // The object itself, created when needed, with a reference for the caller.
+    IDispatch* Object(HWND hwnd, AccessibleSource& source);
     void Disconnect();
 
 private:

@@ -42,7 +42,10 @@ MenuWindows& Menus() {
 template <typename T>
 void Retire(std::unique_ptr<T>& popup) {
     if (!popup) return;
-    if (popup->GetSafeHwnd() != nullptr) popup->DestroyWindow();
+    if (popup->GetSafeHwnd() != nullptr) {
+        popup->AnnounceMenuGone();
+        popup->DestroyWindow();
+    }
     Menus().retired.push_back(std::move(popup));
 }
 
@@ -58,6 +61,13 @@ void PurgeRetired() {
 void DestroySubMenu(Program& program) {
     Retire(Menus().sub);
     program.menu.subMenuOpen = 0;
+}
+
+// The second level has the keyboard once one of its rows is selected (by
+// the arrows or the pointer); until then the first level has it.
+bool SubMenuHasKeyboard(const Program& program) {
+    const auto& sub = Menus().sub;
+    return sub && sub->GetSafeHwnd() != nullptr && sub->hover != HOVER_NONE && program.menu.subItemCount > 0;
 }
 
 // The menus work like the system's menus: they never take the activation
@@ -82,10 +92,25 @@ LRESULT CSkinnedPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     ++m_depth;
     LRESULT result = 0;
     if (message == WM_GETOBJECT) result = m_anchor.OnGetObject(m_hWnd, m_access, wParam, lParam);
-    if (message == WM_DESTROY) m_anchor.Disconnect();
+    if (message == WM_DESTROY) {
+        AnnounceMenuGone();
+        m_anchor.Disconnect();
+    }
     if (result == 0) result = fw::CDialog::WindowProc(message, wParam, lParam);
     --m_depth;
     return result;
+}
+
+void CSkinnedPopup::AnnounceMenuShown() {
+    if (m_menuShown) return;
+    m_menuShown = true;
+    NotifyClient(EVENT_SYSTEM_MENUPOPUPSTART, m_hWnd);
+}
+
+void CSkinnedPopup::AnnounceMenuGone() {
+    if (!m_menuShown) return;
+    m_menuShown = false;
+    NotifyClient(EVENT_SYSTEM_MENUPOPUPEND, m_hWnd);
 }
 
 void ClearPopupImages() { PopupImages().Clear(); }
@@ -198,6 +223,7 @@ void OpenFunctionMenu(Program& program, HWND mainWindow, int slot) {
     ::MoveWindow(hwnd, state.menuX, state.menuY, AtDpi(FIRST_LEVEL_WINDOW_WIDTH, dpi),
                  AtDpi(FIRST_LEVEL_WINDOW_HEIGHT, dpi), TRUE);
     ::ShowWindow(hwnd, SW_SHOWNA);
+    menus.first->AnnounceMenuShown();
 }
 
 void DestroyFunctionMenu(Program& program) {
@@ -235,6 +261,14 @@ HWND FunctionMenuWindow() {
 HWND SubMenuWindow() {
     const auto& sub = Menus().sub;
     return sub ? sub->GetSafeHwnd() : nullptr;
+}
+
+IDispatch* FunctionMenuFocus(const Program& program) {
+    MenuWindows& menus = Menus();
+    if (!menus.first || menus.first->GetSafeHwnd() == nullptr || !::IsWindowVisible(menus.first->GetSafeHwnd()))
+        return nullptr;
+    if (SubMenuHasKeyboard(program)) return menus.sub->AccessibleInterface();
+    return menus.first->AccessibleInterface();
 }
 
 bool FunctionMenuKey(Program& program, const KeyInput& key) {
@@ -290,7 +324,9 @@ KDX_END_MESSAGE_MAP()
 CMenuDlg::CMenuDlg(Program& program) : CSkinnedPopup(IDD_MENU_DIALOG), m_program(program) {
     m_access.name = L"Function";
     m_access.role = ROLE_SYSTEM_MENUPOPUP;
-    m_access.children = [this] { return FirstLevelMenuTree(m_program, itemWidth, itemHeight); };
+    m_access.children = [this] {
+        return FirstLevelMenuTree(m_program, itemWidth, itemHeight, !SubMenuHasKeyboard(m_program));
+    };
     m_access.action = [this](int index) {
         return ::PostMessageW(m_hWnd, WM_ACCESSIBLE_ACTION, static_cast<WPARAM>(index + 1), 0) != FALSE;
     };
@@ -310,7 +346,8 @@ void CMenuDlg::SelectionMoved() {
     Invalidate();
     ::UpdateWindow(m_hWnd);
     const int32_t row = m_program.menu.menuHover;
-    if (row >= 1) NotifyChild(EVENT_OBJECT_FOCUS, m_hWnd, row - 1);
+    if (row >= 1 && row != HOVER_NONE && !SubMenuHasKeyboard(m_program))
+        NotifyChild(EVENT_OBJECT_FOCUS, m_hWnd, row - 1);
 }
 
 MenuGeometry CMenuDlg::Geometry() const {
@@ -339,7 +376,10 @@ BOOL CMenuDlg::OnInitDialog() {
     return FALSE;
 }
 
-void CMenuDlg::OnCancel() { ::ShowWindow(m_hWnd, SW_HIDE); }
+void CMenuDlg::OnCancel() {
+    AnnounceMenuGone();
+    ::ShowWindow(m_hWnd, SW_HIDE);
+}
 
 void CMenuDlg::OnPaint() {
     FunctionMenuState& state = m_program.menu;
@@ -368,6 +408,8 @@ void CMenuDlg::RebuildSubMenu() {
     ::MoveWindow(hwnd, at.x, at.y, AtDpi(SECOND_LEVEL_WINDOW_WIDTH, dpi), AtDpi(SECOND_LEVEL_WINDOW_HEIGHT, dpi), TRUE);
     // Not activated, as the first level is not.
     ::ShowWindow(hwnd, SW_SHOWNA);
+    // An empty macro group shows nothing.
+    if (state.subItemCount > 0) Menus().sub->AnnounceMenuShown();
 }
 
 void CMenuDlg::OnMouseMove(UINT, POINT point) {
@@ -411,7 +453,8 @@ CSubMenuDlg::CSubMenuDlg(Program& program) : CSkinnedPopup(IDD_SUBMENU_DIALOG), 
     m_access.name = L"Function";
     m_access.role = ROLE_SYSTEM_MENUPOPUP;
     m_access.children = [this] {
-        return SecondLevelMenuTree(m_program, m_group, m_program.menu.subItemCount, hover, itemWidth, itemHeight);
+        return SecondLevelMenuTree(m_program, m_group, m_program.menu.subItemCount, hover, itemWidth, itemHeight,
+                                   SubMenuHasKeyboard(m_program));
     };
     m_access.action = [this](int index) {
         return ::PostMessageW(m_hWnd, WM_ACCESSIBLE_ACTION, static_cast<WPARAM>(index + 1), 0) != FALSE;

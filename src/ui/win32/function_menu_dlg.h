@@ -39,6 +39,10 @@ bool FunctionMenuKey(Program& program, const KeyInput& key);
 // The windows currently open, nullptr when none (for tests).
 HWND FunctionMenuWindow();
 HWND SubMenuWindow();
+// While a menu is shown: the accessible object of the level that has the
+// keyboard (the second level once a row of it is selected), with a reference
+// for the caller; nullptr when no menu is shown.
+IDispatch* FunctionMenuFocus(const Program& program);
 
 // What the skinned popups (both menu levels and the warning) share.
 
@@ -52,6 +56,13 @@ public:
     bool InHandler() const { return m_depth > 0; }
     // The menus' answer to a click: not activated (see MakeNonActivating).
     LRESULT OnMouseActivate(WPARAM, LPARAM) { return MA_NOACTIVATE; }
+    // The popup's accessible object, with a reference for the caller.
+    IDispatch* AccessibleInterface() { return m_anchor.Object(m_hWnd, m_access); }
+    // A menu level shown and gone, as the system's popup menus announce
+    // theirs: screen readers take the rows' focus events only within them.
+    // Gone is told while the window is still there (and once).
+    void AnnounceMenuShown();
+    void AnnounceMenuGone();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -61,6 +72,7 @@ protected:
 
 private:
     int m_depth = 0;
+    bool m_menuShown = false;
     AccessibleAnchor m_anchor;
 };
 

@@ -26,6 +26,7 @@ const wchar_t* ImageName(FrameImage image, const PageImageNames& page) {
 class Canvas {
 public:
     ~Canvas() { Release(); }
+    bool Held() const { return m_dc != nullptr; }
     HDC Prepare(HDC reference, int width, int height) {
         if (m_dc != nullptr && width == m_width && height == m_height) return m_dc;
         Release();
@@ -41,7 +42,6 @@ public:
         return m_dc;
     }
 
-private:
     void Release() {
         if (m_dc != nullptr) {
             ::SelectObject(m_dc, m_previous);
@@ -52,6 +52,7 @@ private:
         m_bitmap = nullptr;
     }
     HDC m_dc = nullptr;
+private:
     HBITMAP m_bitmap = nullptr;
     HGDIOBJ m_previous = nullptr;
     int m_width = 0, m_height = 0;
@@ -188,7 +189,17 @@ void MainRenderer::Reload(HWND hwnd) {
     ShapeWindow(hwnd);
 }
 
+void MainRenderer::ReleaseWhileHidden() {
+    m_impl->images.Clear();
+    m_impl->lastPage = -1;
+    m_impl->canvas.Release();
+    if (m_impl->font != nullptr) ::DeleteObject(m_impl->font);
+    m_impl->font = nullptr;
+}
+
 size_t MainRenderer::ImageBytes() const { return m_impl->images.PixelBytes(); }
+
+bool MainRenderer::HoldsCanvas() const { return m_impl->canvas.Held() || m_impl->font != nullptr; }
 
 void MainRenderer::DrawFrame(HDC target, int width, int height) {
     HDC canvas = m_impl->canvas.Prepare(target, width, height);

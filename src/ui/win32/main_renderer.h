@@ -33,8 +33,13 @@ public:
     // After the skin tables were read again for another DPI: drops the
     // images and the font, shapes and sizes the window anew.
     void Reload(HWND hwnd);
+    // While the window is out of sight: the decoded images, the back buffer
+    // and the font go; the next paint makes them again.
+    void ReleaseWhileHidden();
     // Bytes of decoded image pixels held (the benchmark reports them).
     size_t ImageBytes() const;
+    // Whether a back buffer and a font are held (tests).
+    bool HoldsCanvas() const;
 
     // Composes the current frame off-screen and copies it to `target` at (0, 0).
     void DrawFrame(HDC target, int width, int height);

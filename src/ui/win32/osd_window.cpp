@@ -22,7 +22,7 @@ bool OsdMayShow() {
     using QueryFn = HRESULT(WINAPI*)(int*);
     static const QueryFn query = [] {
         HMODULE shell = ::GetModuleHandleW(L"shell32.dll");
-        if (shell == nullptr) shell = ::LoadLibraryW(L"shell32.dll");
+        if (shell == nullptr) shell = LoadSystemLibrary(L"shell32.dll");
         return shell ? reinterpret_cast<QueryFn>(reinterpret_cast<void*>(::GetProcAddress(shell, "SHQueryUserNotificationState")))
                      : nullptr;
     }();

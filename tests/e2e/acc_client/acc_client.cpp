@@ -4,8 +4,14 @@
 //
 //   acc_client list TITLE             one line per child: id, role, state (hex), name, [value]
 //   acc_client do TITLE NAME          the default action of the child named NAME
-//   acc_client focus TITLE            the name of the focused child (accFocus), "-" for none
+//   acc_client focus TITLE            the name of the focused child (accFocus), "-" for none;
+//                                     a popup answering for the focus (an open menu) is asked in turn
 //   acc_client location TITLE NAME    screen rectangle of the child: left top width height
+//   acc_client navigate TITLE NAME DIR  the child accNavigate reaches from NAME (up, down, left,
+//                                     right, next, previous), "-" for none
+//   acc_client watch SECONDS          the events other processes raise, one line each: event
+//                                     (focus, alert, namechange, statechange, menupopupstart,
+//                                     menupopupend, other in hex), window title, child, child's name
 //
 // Exit status 0 on success, 1 when the window, the object or the child is
 // missing, 2 on bad arguments.
@@ -59,15 +65,92 @@ LONG Find(IAccessible* acc, const std::wstring& name) {
     return 0;
 }
 
+// The name of the focused object or child that `acc` reports, "" for none.
+std::wstring FocusName(IAccessible* acc, int depth = 0) {
+    VARIANT focus;
+    VariantInit(&focus);
+    if (acc->get_accFocus(&focus) != S_OK) return L"";
+    std::wstring name;
+    if (focus.vt == VT_I4 && focus.lVal != CHILDID_SELF) {
+        name = Name(acc, focus.lVal);
+    } else if (focus.vt == VT_DISPATCH && focus.pdispVal != nullptr && depth < 4) {
+        IAccessible* inner = nullptr;
+        if (SUCCEEDED(focus.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&inner)))) {
+            name = FocusName(inner, depth + 1);
+            if (name.empty()) name = Name(inner, CHILDID_SELF);
+            inner->Release();
+        }
+    }
+    VariantClear(&focus);
+    return name;
+}
+
+const char* EventName(DWORD event) {
+    switch (event) {
+        case EVENT_OBJECT_FOCUS: return "focus";
+        case EVENT_SYSTEM_ALERT: return "alert";
+        case EVENT_OBJECT_NAMECHANGE: return "namechange";
+        case EVENT_OBJECT_STATECHANGE: return "statechange";
+        case EVENT_SYSTEM_MENUPOPUPSTART: return "menupopupstart";
+        case EVENT_SYSTEM_MENUPOPUPEND: return "menupopupend";
+        default: return nullptr;
+    }
+}
+
+void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    const char* name = EventName(event);
+    if (name == nullptr) return;  // only what the tests look for
+    wchar_t title[128] = {};
+    if (hwnd != nullptr) GetWindowTextW(hwnd, title, 128);
+    std::printf("%s\t", name);
+    Print(title);
+    std::printf("\t%ld\t%ld\t", object, child);
+    IAccessible* acc = nullptr;
+    VARIANT id;
+    VariantInit(&id);
+    // The window may be gone by now: then the name stays empty.
+    if (object == OBJID_CLIENT &&
+        AccessibleObjectFromEvent(hwnd, static_cast<DWORD>(object), static_cast<DWORD>(child), &acc, &id) == S_OK &&
+        acc != nullptr) {
+        BSTR text = nullptr;
+        if (acc->get_accName(id, &text) == S_OK && text != nullptr) Print(text);
+        if (text != nullptr) SysFreeString(text);
+        acc->Release();
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+int Watch(int seconds) {
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, &OnEvent, 0, 0,
+                                         WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+    if (hook == nullptr) return 1;
+    std::printf("watching\n");
+    std::fflush(stdout);
+    const DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+    while (static_cast<LONG>(end - GetTickCount()) > 0) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    UnhookWinEvent(hook);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        std::fputs("usage: acc_client list|do|focus|location TITLE [NAME]\n", stderr);
+        std::fputs("usage: acc_client list|do|focus|location|navigate TITLE [NAME [DIR]] | watch SECONDS\n", stderr);
         return 2;
     }
     const std::wstring verb = argv[1];
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (verb == L"watch") {
+        const int status = Watch(_wtoi(argv[2]));
+        CoUninitialize();
+        return status;
+    }
     HWND window = FindWindowW(nullptr, argv[2]);
     if (window == nullptr) {
         std::fputs("no window\n", stderr);
@@ -102,13 +185,34 @@ int wmain(int argc, wchar_t** argv) {
             std::fputs("\n", stdout);
         }
     } else if (verb == L"focus") {
-        VARIANT focus;
-        VariantInit(&focus);
-        if (acc->get_accFocus(&focus) == S_OK && focus.vt == VT_I4 && focus.lVal != CHILDID_SELF)
-            Print(Name(acc, focus.lVal));
-        else
-            std::fputs("-", stdout);
+        const std::wstring name = FocusName(acc);
+        Print(name.empty() ? L"-" : name);
         std::fputs("\n", stdout);
+    } else if (verb == L"navigate" && argc >= 5) {
+        const std::wstring dir = argv[4];
+        const struct {
+            const wchar_t* name;
+            LONG value;
+        } dirs[] = {{L"up", NAVDIR_UP},     {L"down", NAVDIR_DOWN}, {L"left", NAVDIR_LEFT},
+                    {L"right", NAVDIR_RIGHT}, {L"next", NAVDIR_NEXT}, {L"previous", NAVDIR_PREVIOUS}};
+        LONG direction = 0;
+        for (const auto& d : dirs)
+            if (dir == d.name) direction = d.value;
+        const LONG id = Find(acc, argv[3]);
+        if (id == 0 || direction == 0) {
+            status = id == 0 ? 1 : 2;
+        } else {
+            VARIANT start, end;
+            VariantInit(&start);
+            VariantInit(&end);
+            start.vt = VT_I4;
+            start.lVal = id;
+            if (acc->accNavigate(direction, start, &end) == S_OK && end.vt == VT_I4)
+                Print(Name(acc, end.lVal));
+            else
+                std::fputs("-", stdout);
+            std::fputs("\n", stdout);
+        }
     } else if ((verb == L"do" || verb == L"location") && argc >= 4) {
         const LONG id = Find(acc, argv[3]);
         if (id == 0) {

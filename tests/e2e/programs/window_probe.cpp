@@ -6,6 +6,15 @@
 //                                      lies in the window's own process
 //   window_probe text TITLE ID         prints the text of child control ID
 //   window_probe cursel TITLE ID       prints the selected line of list ID
+//   window_probe command TITLE ID      posts command ID to the window, as its
+//                                      tray menu does
+//   window_probe dpi TITLE DPI null    WM_DPICHANGED without a rectangle
+//   window_probe send TITLE MSG WP LP [MSG WP LP]...
+//                                      sends the messages one right after the
+//                                      other (numbers: decimal or 0x hex) and
+//                                      prints their results
+//   window_probe visible TITLE         prints 1 when the window is visible
+//                                      and not minimised, else 0
 //
 // Exit status 0 on success, 1 when the window or the control is not there.
 #include <windows.h>
@@ -15,6 +24,13 @@
 #include <string>
 
 namespace {
+
+int SendDpiChangeWithoutRectangle(HWND window, int dpi) {
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0, SMTO_ABORTIFHUNG, 10000, &result) != 0
+               ? 0
+               : 1;
+}
 
 int SendDpiChange(HWND window, int dpi, int x, int y) {
     DWORD pid = 0;
@@ -40,15 +56,35 @@ int SendDpiChange(HWND window, int dpi, int x, int y) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: window_probe dpi|text|cursel TITLE ...\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: window_probe dpi|text|cursel|command|send|visible TITLE ...\n");
         return 2;
     }
     const std::wstring verb = argv[1];
     HWND window = ::FindWindowW(nullptr, argv[2]);
     if (window == nullptr) return 1;
+    if (verb == L"visible") {
+        std::printf("%d\n", ::IsWindowVisible(window) && !::IsIconic(window) ? 1 : 0);
+        return 0;
+    }
+    if (verb == L"send" && argc >= 6 && (argc - 3) % 3 == 0) {
+        const auto number = [](const wchar_t* text) { return static_cast<UINT_PTR>(std::wcstoull(text, nullptr, 0)); };
+        for (int i = 3; i + 2 < argc; i += 3) {
+            DWORD_PTR result = 0;
+            if (::SendMessageTimeoutW(window, static_cast<UINT>(number(argv[i])), number(argv[i + 1]),
+                                      static_cast<LPARAM>(number(argv[i + 2])), SMTO_ABORTIFHUNG, 10000, &result) == 0)
+                return 1;
+            std::printf("%lld\n", static_cast<long long>(result));
+        }
+        return 0;
+    }
+    if (argc < 4) return 2;
     if (verb == L"dpi" && argc == 6)
         return SendDpiChange(window, _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]));
+    if (verb == L"dpi" && argc == 5 && std::wstring(argv[4]) == L"null")
+        return SendDpiChangeWithoutRectangle(window, _wtoi(argv[3]));
+    if (verb == L"command")
+        return ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(_wtoi(argv[3]), 0), 0) ? 0 : 1;
     HWND control = ::GetDlgItem(window, _wtoi(argv[3]));
     if (control == nullptr) return 1;
     if (verb == L"text") {

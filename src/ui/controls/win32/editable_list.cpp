@@ -23,9 +23,19 @@ KDX_END_MESSAGE_MAP()
 // The key presses of Enter and Escape never reach the box (the main window's
 // pre-filter swallows them); their releases do.
 LRESULT CEditHelper::OnKeyUp(WPARAM key, LPARAM) {
-    if (key == VK_RETURN) RequestEnd(true);
-    else if (key == VK_ESCAPE) RequestEnd(false);
+    if (key == VK_RETURN) {
+        if (!m_ignoreEnter) RequestEnd(true);
+        m_ignoreEnter = false;
+    } else if (key == VK_ESCAPE) {
+        if (!m_ignoreEscape) RequestEnd(false);
+        m_ignoreEscape = false;
+    }
     return DefaultIfAlive();
+}
+
+void CEditHelper::IgnoreHeldKeys() {
+    m_ignoreEnter = ::GetKeyState(VK_RETURN) < 0;
+    m_ignoreEscape = ::GetKeyState(VK_ESCAPE) < 0;
 }
 
 LRESULT CEditHelper::OnKillFocus(WPARAM, LPARAM) {
@@ -114,6 +124,7 @@ void CEditableListBox::BeginEdit() {
     rect.top -= 2;
     rect.bottom += 2;
     if (!m_edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, rect, m_hWnd, EDIT_BOX_ID)) return;
+    m_edit.IgnoreHeldKeys();
     ::SetWindowLongPtrW(m_edit, GWL_EXSTYLE, ::GetWindowLongPtrW(m_edit, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
     ::SetWindowPos(m_edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     m_edit.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(ListDrawingFont(m_hWnd)), TRUE);
@@ -137,8 +148,10 @@ void CEditableListBox::EndEdit(bool keep) {
         }
     }
     m_editIndex = -1;
-    // The box usually holds the focus: destroying it sends one more request
-    // (kept) from inside, which finds no line being edited.
+    // The box usually holds the focus: it goes back to the list, so that the
+    // keyboard goes on where the editing began. Losing it sends one more
+    // request (kept) from inside, which finds no line being edited.
+    if (::GetFocus() == m_edit.GetSafeHwnd()) ::SetFocus(m_hWnd);
     m_edit.DestroyWindow();
     ::SendMessageW(::GetParent(m_hWnd), EditFinishedNotify, 0, 0);
 }

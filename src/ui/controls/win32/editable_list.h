@@ -25,8 +25,15 @@ constexpr UINT EDIT_BOX_ID = 1;
 class CEditHelper : public fw::CEdit {
 public:
     ~CEditHelper() override = default;
+    // Enter or Escape held down when the box opens belongs to what opened it
+    // (a menu item chosen with Enter): its release is not taken as the
+    // answer to the box.
+    void IgnoreHeldKeys();
 
 private:
+    bool m_ignoreEnter = false;
+    bool m_ignoreEscape = false;
+
     LRESULT OnKeyUp(WPARAM key, LPARAM);
     LRESULT OnKillFocus(WPARAM, LPARAM);
     void RequestEnd(bool keep);

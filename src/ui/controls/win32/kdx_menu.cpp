@@ -42,6 +42,15 @@ void CKdxMenu::MakeOwnerDrawn(HMENU menu) {
     }
 }
 
+bool CKdxMenu::BuildPopup(const std::vector<std::pair<UINT, std::wstring>>& items) {
+    if (m_hMenu != nullptr) return false;
+    m_hMenu = ::CreatePopupMenu();
+    if (m_hMenu == nullptr) return false;
+    for (const auto& [id, text] : items) ::AppendMenuW(m_hMenu, MF_STRING, id, text.c_str());
+    MakeOwnerDrawn(m_hMenu);
+    return true;
+}
+
 const MenuItemRecord* CKdxMenu::RecordOf(ULONG_PTR data) {
     return data != 0 ? &reinterpret_cast<const OwnerDrawnItem*>(data)->record : nullptr;
 }

@@ -5,6 +5,10 @@
 
 #include <oleacc.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "framework/win32/controls.h"
 #include "ui/controls/menu_look.h"
 
@@ -17,6 +21,9 @@ public:
     // Turns every item of the menu, depth first, into an owner-drawn item
     // carrying a record of its text and identifier. Run once per menu.
     void MakeOwnerDrawn(HMENU menu);
+    // A popup menu of plain items (identifier, text), made owner-drawn; this
+    // object holds it. False when it cannot be made or one was made before.
+    bool BuildPopup(const std::vector<std::pair<UINT, std::wstring>>& items);
     void DrawItem(DRAWITEMSTRUCT* item) override;
     void MeasureItem(MEASUREITEMSTRUCT* item) override;
 

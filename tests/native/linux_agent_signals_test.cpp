@@ -1,0 +1,98 @@
+// The Linux side of kdxctl run with the real system calls: the stop that
+// SIGINT and SIGTERM give, the wait for device nodes, reads that the stop
+// interrupts, and the whole verb on a machine without uinput.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "kdxctl_runner.h"
+#include "linux/agent_linux.h"
+
+namespace kdx {
+namespace {
+
+using ctl::Wake;
+using ctl::linux_agent::InterruptibleHidrawNodes;
+using ctl::linux_agent::SignalStop;
+
+std::filesystem::path TestFolder() {
+    const char* base = std::getenv("KDX_TEST_TMP");
+    const std::filesystem::path dir =
+        std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
+        ("agent_signals_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+TEST(SignalStopTest, EitherSignalEndsEveryWaitAndTheOldHandlerComesBack) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        struct sigaction before {};
+        ::sigaction(sig, nullptr, &before);
+        {
+            SignalStop stop("");
+            EXPECT_FALSE(stop.StopRequested());
+            EXPECT_EQ(stop.WaitForDevices(1), Wake::Timeout);
+            ASSERT_EQ(::raise(sig), 0);
+            EXPECT_TRUE(stop.StopRequested());
+            EXPECT_EQ(stop.WaitForDevices(60000), Wake::Stop);
+            stop.WaitForStop();
+            EXPECT_TRUE(stop.StopRequested()) << "for good";
+        }
+        struct sigaction after {};
+        ::sigaction(sig, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler);
+    }
+}
+
+TEST(SignalStopTest, ANodeAppearingWakesTheWaitForDevices) {
+    const std::filesystem::path dir = TestFolder();
+    SignalStop stop(dir.string());
+    std::thread plug([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ofstream(dir / "hidraw3") << "";
+    });
+    EXPECT_EQ(stop.WaitForDevices(60000), Wake::Change);
+    plug.join();
+    EXPECT_EQ(stop.WaitForDevices(1), Wake::Timeout) << "the change was taken";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(InterruptibleReadTest, AReadWaitingOnTheNodeEndsAtTheStop) {
+    SignalStop stop("");
+    int node[2];
+    ASSERT_EQ(::pipe(node), 0);
+    InterruptibleHidrawNodes nodes(stop.StopFd());
+    const uint8_t report[] = {6, 0xF3};
+    ASSERT_EQ(::write(node[1], report, 2), 2);
+    uint8_t data[8] = {};
+    EXPECT_EQ(nodes.Read(node[0], data, sizeof data), 2);
+    EXPECT_EQ(data[1], 0xF3);
+    std::thread signal([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::kill(::getpid(), SIGTERM);
+    });
+    EXPECT_EQ(nodes.Read(node[0], data, sizeof data), -1);
+    signal.join();
+    ::close(node[0]);
+    ::close(node[1]);
+}
+
+TEST(AgentSystemTest, WithoutUinputTheRealAgentSaysSoAndEnds) {
+    if (std::filesystem::exists("/dev/uinput")) GTEST_SKIP() << "this machine has /dev/uinput";
+    const std::filesystem::path dir = TestFolder();
+    std::ofstream(dir / "config.ini") << "[Init]\nCurConfig=1\n";
+    const testing_ctl::CtlResult r = testing_ctl::RunCtl({"run", "--config", (dir / "config.ini").string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("/dev/uinput does not exist"), std::string::npos) << r.err;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kdx
