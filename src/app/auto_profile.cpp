@@ -69,7 +69,7 @@ std::optional<AutoSwitch> RunDueSwitch(AutoProfileDecider& decider, Program& pro
     const std::optional<AutoSwitch> s = decider.Decide(now, program.config.currentProfile);
     if (!s) return std::nullopt;
     AutoProfileBusy busy(decider);
-    SwitchToProfile(program, s->profile);
+    if (!SwitchToProfile(program, s->profile)) return std::nullopt;
     return s;
 }
 

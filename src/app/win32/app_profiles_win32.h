@@ -54,8 +54,8 @@ private:
     void MainShownChanged();
     void ArmTimer();
     void OnTimer();
-    // Writes the section; tells the user when the file refused it.
-    bool Save(const AppProfileSettings& settings);
+    // Seals the section for the saver thread, which tells a refusal.
+    void Save(const AppProfileSettings& settings);
     void ToggleAutomatic();
     void ToggleOsd();
     void OpenDialog();
