@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "base/program.h"
-#include "base/save_failure.h"
 #include "macro/recording_delays.h"
 
 namespace kdx {
@@ -25,8 +24,7 @@ void StartRecording(Program& program, MacroEditorView& view, KeyboardHookPort& h
     recorder.recordedCount = 0;
     // The delay choice with the pause in its box holds for this recording and
     // is remembered for the next.
-    if (!ChooseRecordingDelays(program, editing.recordDelayMode, view.FixedDelayText()))
-        NotifySaveFailed(program, program.paths.configPath);
+    ChooseRecordingDelays(program, editing.recordDelayMode, view.FixedDelayText());
     recorder.delayMode = editing.recordDelayMode;
     recorder.fixedDelayMs = editing.recordFixedDelayMs;
     const std::wstring name = view.MacroLineText(macro);

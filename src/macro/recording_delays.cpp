@@ -36,11 +36,9 @@ RecordingDelays ReadRecordingDelays(ProfileFilePort& files, const std::wstring& 
     return d;
 }
 
-bool WriteRecordingDelays(ProfileFilePort& files, const std::wstring& configPath, const RecordingDelays& delays) {
-    ProfileTransaction save(files, configPath);
+void AddRecordingDelays(ProfileTransaction& save, const RecordingDelays& delays) {
     save.Set(SECTION, MODE_KEY, std::to_wstring(delays.mode));
     save.Set(SECTION, FIXED_KEY, std::to_wstring(delays.fixedMs));
-    return save.Commit();
 }
 
 uint16_t ParseFixedDelay(const std::wstring& text) {
@@ -64,7 +62,10 @@ bool ChooseRecordingDelays(Program& program, uint8_t mode, const std::optional<s
     editing.recordDelayMode = after.mode;
     editing.recordFixedDelayMs = after.fixedMs;
     if (after == before || !program.ports.files) return true;
-    return WriteRecordingDelays(*program.ports.files, program.paths.configPath, after);
+    ProfileTransaction save(*program.ports.files, program.paths.configPath);
+    AddRecordingDelays(save, after);
+    // Written by the saver thread, which tells a refusal.
+    return SubmitSave(program, std::move(save)) != SaveOutcome::Refused;
 }
 
 }  // namespace kdx

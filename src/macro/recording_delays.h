@@ -12,6 +12,8 @@
 
 namespace kdx {
 
+class ProfileTransaction;
+
 struct Program;
 class ProfileFilePort;
 
@@ -32,7 +34,8 @@ RecordedPauses PausesFor(const RecordingDelays& delays, uint32_t measuredMs);
 
 // A mode outside 0..2 reads as "as recorded"; the pause is kept to 0..65535.
 RecordingDelays ReadRecordingDelays(ProfileFilePort& files, const std::wstring& configPath);
-bool WriteRecordingDelays(ProfileFilePort& files, const std::wstring& configPath, const RecordingDelays& delays);
+// Its keys, to be saved with the other writes of a transaction.
+void AddRecordingDelays(ProfileTransaction& save, const RecordingDelays& delays);
 
 // The fixed pause typed in its box: blanks, sign and digits as the repeat
 // count is read, kept to 0..65535.
@@ -41,7 +44,8 @@ uint16_t ParseFixedDelay(const std::wstring& text);
 // Into program.editing at start-up.
 void LoadRecordingDelays(Program& program);
 // The choice and the box's pause (when there is a box) become the program's;
-// saved when they changed. False when the save was refused.
+// handed to the saver thread when they changed. False when the save was
+// refused here (where no saver thread runs); the saver thread tells its own.
 bool ChooseRecordingDelays(Program& program, uint8_t mode, const std::optional<std::wstring>& fixedText);
 
 }  // namespace kdx
