@@ -7,9 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin accessibility
 
-ACC_CLIENT=${KDX_ACC_CLIENT:-$E2E_ROOT/build/win-x86_64/acc_client.exe}
-acc() { wine "$ACC_CLIENT" "$@" 2>/dev/null | tr -d '\r'; }
-
 # Waits up to $2 seconds for the control port's reports to equal $1.
 reports_become() {
     local i
@@ -20,23 +17,44 @@ reports_become() {
     return 1
 }
 
-# Waits for the screen reader's focus to name $1.
+# Waits up to 20 s for the screen reader's focus to name $1.
 focus_is() {
     local i
-    for i in $(seq 25); do
+    for i in $(seq 100); do
         [ "$(acc focus KORVIX3)" = "$1" ] && return 0
         sleep 0.2
     done
     return 1
 }
 
-# Presses $3 (default Tab) until the focus names $1 (at most $2 times).
+# The focus once it has held still for a moment (two looks 0.1 s apart agree).
+settled_focus() {
+    local a b i
+    a=$(acc focus KORVIX3)
+    for i in $(seq 20); do
+        sleep 0.1
+        b=$(acc focus KORVIX3)
+        [ "$a" = "$b" ] && break
+        a=$b
+    done
+    printf '%s\n' "$a"
+}
+
+# Presses $3 (default Tab) until the focus names $1 (at most $2 times). Each
+# press is seen through before the next (the focus has moved, or 3 s passed,
+# and holds still), so that no press overtakes the window.
 tab_to() {
-    local i
+    local i j prev cur
+    prev=$(settled_focus)
     for i in $(seq "${2:-45}"); do
         xdotool key "${3:-Tab}"
-        sleep 0.2
-        [ "$(acc focus KORVIX3)" = "$1" ] && return 0
+        for j in $(seq 30); do
+            sleep 0.1
+            [ "$(acc focus KORVIX3)" != "$prev" ] && break
+        done
+        cur=$(settled_focus)
+        [ "$cur" = "$1" ] && return 0
+        prev=$cur
     done
     return 1
 }
@@ -48,9 +66,11 @@ fn_label() {
 
 # What a screen reader hears from the start on.
 EVENTS="$E2E_DIR/events.txt"
-wine "$ACC_CLIENT" watch 300 >"$EVENTS" 2>/dev/null &
+wine "$E2E_ACC_CLIENT" watch 300 >"$EVENTS" 2>/dev/null &
 WATCH_PID=$!
 for _ in $(seq 50); do grep -q watching "$EVENTS" 2>/dev/null && break; sleep 0.2; done
+# One client answers every question below.
+e2e_acc_start
 
 e2e_start_program || { e2e_end; exit 1; }
 # An event $1 from a window whose title matches $2 and whose child's name matches $3.
@@ -177,7 +197,7 @@ xdotool keydown a; sleep 0.3; xdotool keyup a; sleep 0.3
 acc do KORVIX3 Stop
 sleep 0.6
 # Set (which stores the macro file) by keyboard.
-e2e_check "Tab reaches Set" tab_to "Set" 12
+e2e_check "Tab reaches Set" tab_to "Set" 20
 xdotool key space
 sleep 0.6
 e2e_check "Add, Record, Stop and Set stored a new macro" [ "$(e2e_macro_value macroNum)" = $((before + 1)) ]
@@ -185,7 +205,7 @@ e2e_check "with the key recorded" [ "$(e2e_macro_byte $new 43) $(e2e_macro_event
 store() { acc do KORVIX3 Set; sleep 0.6; }
 
 # The delay editor by keyboard: F2 on the pause after event 0, a number, Enter.
-e2e_check "Shift+Tab reaches the event list" tab_to "Macro events" 8 shift+Tab
+e2e_check "Shift+Tab reaches the event list" tab_to "Macro events" 20 shift+Tab
 xdotool key Home Down
 sleep 0.3
 xdotool key F2
@@ -230,7 +250,7 @@ e2e_check "Delete removes the selected event" \
     [ "$(e2e_macro_byte $new 43) $(e2e_macro_event $new 0 | cut -d' ' -f1,2)" = "2 240 1" ]
 
 # The macro list's menu: Repeat, then Delete.
-e2e_check "Shift+Tab reaches the macro list" tab_to "Macro list" 8 shift+Tab
+e2e_check "Shift+Tab reaches the macro list" tab_to "Macro list" 20 shift+Tab
 xdotool key Menu
 sleep 0.6
 xdotool key Down Return
@@ -254,7 +274,7 @@ dialog_shown() {
     done
     return 1
 }
-e2e_check "Tab reaches Import" tab_to Import 12
+e2e_check "Tab reaches Import" tab_to Import 20
 xdotool key space
 e2e_check "Space on Import opens the open dialog" dialog_shown Open
 xdotool key Escape
@@ -266,4 +286,5 @@ sleep 0.8
 e2e_check "the program runs on" e2e_program_running
 
 kill "$WATCH_PID" 2>/dev/null
+e2e_acc_stop
 e2e_end

@@ -258,3 +258,48 @@ e2e_end() {
     echo "$E2E_NAME: $E2E_PASSED passed, $E2E_FAILED failed"
     [ "$E2E_FAILED" -eq 0 ]
 }
+
+# The accessibility client (tests/e2e/acc_client), a screen reader's view of
+# the windows: `acc VERB ARGS...` prints what `acc_client VERB ARGS...` prints
+# and returns its status. A Wine start costs a second or more, so a script that
+# asks often calls e2e_acc_start once: one client then answers every call, each
+# looking the window up afresh. Without it, or once it is gone (e2e_stop_program
+# ends it too), each call starts its own client.
+E2E_ACC_CLIENT=${KDX_ACC_CLIENT:-$E2E_ROOT/build/win-x86_64/acc_client.exe}
+E2E_ACC_PID=""
+e2e_acc_start() {
+    local dir
+    dir=$(mktemp -d /tmp/kdx-acc-XXXXXX)
+    mkfifo "$dir/in" "$dir/out"
+    wine "$E2E_ACC_CLIENT" serve <"$dir/in" >"$dir/out" 2>/dev/null &
+    E2E_ACC_PID=$!
+    exec {E2E_ACC_IN}>"$dir/in" {E2E_ACC_OUT}<"$dir/out"
+    rm -rf "$dir"
+}
+
+e2e_acc_stop() {
+    [ -n "$E2E_ACC_PID" ] || return 0
+    exec {E2E_ACC_IN}>&- {E2E_ACC_OUT}<&-
+    kill "$E2E_ACC_PID" 2>/dev/null
+    wait "$E2E_ACC_PID" 2>/dev/null
+    E2E_ACC_PID=""
+}
+
+acc() {
+    if [ -n "$E2E_ACC_PID" ] && kill -0 "$E2E_ACC_PID" 2>/dev/null; then
+        local line
+        # In a subshell: a client gone meanwhile must not end the script
+        # through SIGPIPE.
+        if (IFS=$'\t'; printf '%s\n' "$*" >&"$E2E_ACC_IN") 2>/dev/null; then
+            while IFS= read -r -t 60 line <&"$E2E_ACC_OUT"; do
+                line=${line%$'\r'}
+                [[ $line == $'\x1e'* ]] && return "${line#?}"
+                printf '%s\n' "$line"
+            done
+        fi
+        # No answer: the stream cannot be trusted any more.
+        kill "$E2E_ACC_PID" 2>/dev/null
+        return 1
+    fi
+    wine "$E2E_ACC_CLIENT" "$@" 2>/dev/null | tr -d '\r'
+}

@@ -47,15 +47,26 @@ void MainAccess::SyncFocusFromControls(HWND target) {
 }
 
 bool MainAccess::KeepFocusOnWindow() const {
-    const AreaTable table = m_program.keyboard.focus.table;
-    return table != AreaTable::None && table != AreaTable::Control;
+    const AreaRef focus = m_program.keyboard.focus;
+    if (focus.table == AreaTable::None) return false;
+    if (focus.table != AreaTable::Control) return true;
+    // The ring on a disabled box: the window keeps the keys (see
+    // FocusControlOrWindow).
+    HWND control = focus.index >= 0 && focus.index < static_cast<int>(std::size(CONTROL_IDS))
+                       ? ::GetDlgItem(m_hwnd, CONTROL_IDS[focus.index])
+                       : nullptr;
+    return control != nullptr && !::IsWindowEnabled(control);
 }
 
 void MainAccess::FocusControlOrWindow() {
     const AreaRef focus = m_program.keyboard.focus;
     if (focus.table == AreaTable::Control && focus.index >= 0 &&
         focus.index < static_cast<int>(std::size(CONTROL_IDS))) {
-        if (HWND control = ::GetDlgItem(m_hwnd, CONTROL_IDS[focus.index])) {
+        HWND control = ::GetDlgItem(m_hwnd, CONTROL_IDS[focus.index]);
+        // A disabled box cannot take the keyboard: the ring rests on it while
+        // the window keeps the keys, so that the next Tab or Shift+Tab goes
+        // on from it instead of staying in the box it came from.
+        if (control != nullptr && ::IsWindowEnabled(control)) {
             ::SetFocus(control);
             // A box reached by the keyboard offers its whole text for
             // typing over, as in any dialog.

@@ -12,14 +12,21 @@
 //   acc_client watch SECONDS          the events other processes raise, one line each: event
 //                                     (focus, alert, namechange, statechange, menupopupstart,
 //                                     menupopupend, other in hex), window title, child, child's name
+//   acc_client serve                  any number of the commands above but watch, one a line on
+//                                     standard input (UTF-8, arguments separated by tabs), each
+//                                     answered by its output and then a line of "\x1e" and its
+//                                     exit status; ends at the end of the input. Wine takes about a
+//                                     second to start a program, so the tests keep one running.
 //
 // Exit status 0 on success, 1 when the window, the object or the child is
-// missing, 2 on bad arguments.
+// missing, 2 on bad arguments. Each command looks the window and its object up
+// afresh, served or not.
 #include <windows.h>
 #include <oleacc.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,21 +144,14 @@ int Watch(int seconds) {
     return 0;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-    if (argc < 3) {
-        std::fputs("usage: acc_client list|do|focus|location|navigate TITLE [NAME [DIR]] | watch SECONDS\n", stderr);
+// One command but watch and serve: args[0] is the verb. Returns the exit status.
+int Run(const std::vector<std::wstring>& args) {
+    if (args.size() < 2) {
+        std::fputs("usage: acc_client list|do|focus|location|navigate TITLE [NAME [DIR]] | watch SECONDS | serve\n", stderr);
         return 2;
     }
-    const std::wstring verb = argv[1];
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (verb == L"watch") {
-        const int status = Watch(_wtoi(argv[2]));
-        CoUninitialize();
-        return status;
-    }
-    HWND window = FindWindowW(nullptr, argv[2]);
+    const std::wstring& verb = args[0];
+    HWND window = FindWindowW(nullptr, args[1].c_str());
     if (window == nullptr) {
         std::fputs("no window\n", stderr);
         return 1;
@@ -188,8 +188,8 @@ int wmain(int argc, wchar_t** argv) {
         const std::wstring name = FocusName(acc);
         Print(name.empty() ? L"-" : name);
         std::fputs("\n", stdout);
-    } else if (verb == L"navigate" && argc >= 5) {
-        const std::wstring dir = argv[4];
+    } else if (verb == L"navigate" && args.size() >= 4) {
+        const std::wstring& dir = args[3];
         const struct {
             const wchar_t* name;
             LONG value;
@@ -198,7 +198,7 @@ int wmain(int argc, wchar_t** argv) {
         LONG direction = 0;
         for (const auto& d : dirs)
             if (dir == d.name) direction = d.value;
-        const LONG id = Find(acc, argv[3]);
+        const LONG id = Find(acc, args[2]);
         if (id == 0 || direction == 0) {
             status = id == 0 ? 1 : 2;
         } else {
@@ -213,8 +213,8 @@ int wmain(int argc, wchar_t** argv) {
                 std::fputs("-", stdout);
             std::fputs("\n", stdout);
         }
-    } else if ((verb == L"do" || verb == L"location") && argc >= 4) {
-        const LONG id = Find(acc, argv[3]);
+    } else if ((verb == L"do" || verb == L"location") && args.size() >= 3) {
+        const LONG id = Find(acc, args[2]);
         if (id == 0) {
             std::fputs("no such child\n", stderr);
             status = 1;
@@ -236,6 +236,53 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::fflush(stdout);
     acc->Release();
+    return status;
+}
+
+std::wstring Wide(const std::string& bytes) {
+    if (bytes.empty()) return L"";
+    const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
+    return out;
+}
+
+int Serve() {
+    std::string line;
+    char chunk[512];
+    while (std::fgets(chunk, sizeof chunk, stdin) != nullptr) {
+        line += chunk;
+        if (line.back() != '\n' && !std::feof(stdin)) continue;  // a line longer than the chunk
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        std::vector<std::wstring> args;
+        size_t start = 0;
+        for (;;) {
+            const size_t tab = line.find('\t', start);
+            args.push_back(Wide(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        line.clear();
+        const int status = args[0] == L"watch" || args[0] == L"serve" ? 2 : Run(args);
+        std::printf("\x1e%d\n", status);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring verb = argc >= 2 ? argv[1] : L"";
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    int status;
+    if (verb == L"watch" && argc >= 3) {
+        status = Watch(_wtoi(argv[2]));
+    } else if (verb == L"serve") {
+        status = Serve();
+    } else {
+        status = Run(std::vector<std::wstring>(argv + (argc >= 2 ? 1 : argc), argv + argc));
+    }
     CoUninitialize();
     return status;
 }
