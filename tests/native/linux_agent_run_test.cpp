@@ -3,6 +3,9 @@
 // activation, the buttons, unplug and replug, and the stop.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include "fakes/fake_spawner.h"
 #include "fakes/fake_uinput.h"
 #include "kdxctl_runner.h"
+#include "linux/agent_linux.h"
 // Last: it defines KEY_UP and the like as macros.
 #include <linux/input-event-codes.h>
 
@@ -214,6 +218,65 @@ TEST_F(AgentRunTest, TheStopLetsGoOfAKeyAShortcutHoldsAtOnce) {
     EXPECT_EQ(uinput.Log().back(), "destroy");
     EXPECT_TRUE(uinput.KeysDown().empty());
     EXPECT_EQ(FeatureLines().back(), "07 20 00 00");
+}
+
+// The stop as SIGTERM gives it: the agent's own handler and self-pipe
+// (restored when this goes). The fake nodes' reads end with it, as the real
+// ones end when the pipe becomes readable.
+class SignalledHost : public ctl::AgentSignals {
+public:
+    explicit SignalledHost(fakes::FakeAgentHost& host) : host_(host), stop_("") {}
+    bool StopRequested() override { return stop_.StopRequested(); }
+    void WaitForStop() override {
+        stop_.WaitForStop();
+        host_.RequestStop();
+    }
+    ctl::Wake WaitForDevices(uint32_t ms) override {
+        const ctl::Wake wake = stop_.WaitForDevices(ms);
+        if (wake == ctl::Wake::Stop) host_.RequestStop();
+        return wake;
+    }
+
+private:
+    fakes::FakeAgentHost& host_;
+    ctl::linux_agent::SignalStop stop_;
+};
+
+TEST_F(AgentRunTest, SigtermWhileAMacroHoldsAKeyReleasesItBeforeTheDeviceGoes) {
+    // Button 3 plays macro 0, which holds A for a minute.
+    const std::string text = (dir / "hold.txt").string();
+    std::ofstream(text, std::ios::binary) << "KDX_Lumo macro\nname=hold\nA down 60000\nA up 0\n";
+    ASSERT_EQ(RunCtl({"macro", "import", "--file", (dir / "Macro.dat").string(), text}).code, 0);
+    std::string ini = FileText(config);
+    ini.replace(ini.find("K3=31"), 5, "K3=41");
+    std::ofstream(config, std::ios::binary) << ini;
+
+    SignalledHost signals(host);
+    system.signals = &signals;
+    sysfs.AddKorvix(nodes, 0);
+    std::atomic<bool> releasedAtOnce{false};
+    std::atomic<int> terms{0};
+    clock.onSleep = [&](uint64_t) {
+        // SIGTERM in the macro's minute with A down: the release comes
+        // without waiting for the pause to end.
+        if (!uinput.KeysDown().count(KEY_A) || terms++ != 0) return;
+        ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+        releasedAtOnce = uinput.WaitUntil(
+            [](const std::vector<fakes::FakeUinput::Written>&, const std::set<uint16_t>& down) { return down.empty(); });
+    };
+    Start();
+    ASSERT_TRUE(Settled(10));
+    host.Send(VENDOR_NODE, {6, 0});
+    host.Send(VENDOR_NODE, {6, 0xF3});
+    runner.join();
+
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_TRUE(releasedAtOnce);
+    EXPECT_EQ(terms.load(), 1);
+    EXPECT_EQ(uinput.Steps(), (std::vector<KeyStep>{{0, KEY_A, 1}, {60000, KEY_A, 0}}));
+    EXPECT_EQ(uinput.Log(), (Lines{"create", "write", "write", "destroy"})) << "released before the device goes";
+    EXPECT_EQ(FeatureLines().back(), "07 20 00 00") << "and the close report";
+    EXPECT_NE(result.err.find("kdxctl run: stopped"), std::string::npos);
 }
 
 TEST_F(AgentRunTest, WaitsForAMouseThatIsNotThereYet) {
