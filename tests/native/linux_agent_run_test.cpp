@@ -14,6 +14,7 @@
 
 #include "agent.h"
 #include "device/hidraw_bus.h"
+#include "device/reapply.h"
 #include "device/simulated_mouse.h"
 #include "fakes/fake_agent.h"
 #include "fakes/fake_clock.h"
@@ -52,7 +53,7 @@ Lines Split(const std::string& text) {
 
 class AgentRunTest : public ::testing::Test {
 protected:
-    AgentRunTest() : host(nodes, sysfs), bus(host, sysfs.Root()) {
+    AgentRunTest() : host(nodes, sysfs, &clock), bus(host, sysfs.Root()) {
         const char* base = std::getenv("KDX_TEST_TMP");
         dir = std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
               ("agent_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -78,6 +79,7 @@ protected:
         system.clock = &clock;
         system.threads = &threads;
         system.signals = &host;
+        system.suspendedMs = [this] { return suspended.load(); };
         ctl::LendAgentSystem(&system);
     }
     ~AgentRunTest() override {
@@ -126,6 +128,7 @@ protected:
     fakes::FakeUinput uinput;
     fakes::FakeSpawner spawner;
     fakes::FakeClock clock;
+    std::atomic<uint64_t> suspended{0};
     linux_input::JoiningThreads threads;
     ctl::AgentSystem system;
     std::filesystem::path dir;
@@ -169,8 +172,9 @@ TEST_F(AgentRunTest, PushesActivatesCarriesOutTheButtonsAndComesBackAfterAnUnplu
     EXPECT_NE(FileText(config).find("CurConfig=2"), std::string::npos);
 
     host.Unplug(0);
-    ASSERT_TRUE(host.WaitFor([&] { return host.DeviceWaits() == 1; })) << "waits for the mouse";
+    ASSERT_TRUE(host.WaitFor([&] { return host.OpenFds() == 0 && host.AgentIdle(); })) << "lets go of it and waits";
     host.Plug(0);
+    ASSERT_TRUE(host.PassTime(REAPPLY_SETTLE_MS)) << "the mouse settles";
     ASSERT_TRUE(Settled(afterNext + profile2.size())) << "pushed again once it is back";
     EXPECT_EQ(FeatureLines(afterNext), profile2);
 
@@ -227,10 +231,6 @@ class SignalledHost : public ctl::AgentSignals {
 public:
     explicit SignalledHost(fakes::FakeAgentHost& host) : host_(host), stop_("") {}
     bool StopRequested() override { return stop_.StopRequested(); }
-    void WaitForStop() override {
-        stop_.WaitForStop();
-        host_.RequestStop();
-    }
     ctl::Wake WaitForDevices(uint32_t ms) override {
         const ctl::Wake wake = stop_.WaitForDevices(ms);
         if (wake == ctl::Wake::Stop) host_.RequestStop();
@@ -281,9 +281,10 @@ TEST_F(AgentRunTest, SigtermWhileAMacroHoldsAKeyReleasesItBeforeTheDeviceGoes) {
 
 TEST_F(AgentRunTest, WaitsForAMouseThatIsNotThereYet) {
     Start();
-    ASSERT_TRUE(host.WaitFor([&] { return host.DeviceWaits() == 1; }));
+    ASSERT_TRUE(host.WaitFor([&] { return host.AgentIdle(); }));
     EXPECT_TRUE(host.Features().empty());
     host.Plug(0);
+    ASSERT_TRUE(host.PassTime(REAPPLY_SETTLE_MS));
     ASSERT_TRUE(Settled(10));
     const CtlResult r = Stop();
     EXPECT_EQ(r.code, 0);
@@ -294,6 +295,75 @@ TEST_F(AgentRunTest, WaitsForAMouseThatIsNotThereYet) {
         l.push_back("07 20 00 00");
         return l;
     }());
+}
+
+// Lines of `err` that hold `part`.
+size_t Count(const std::string& err, const std::string& part) {
+    size_t n = 0;
+    for (const std::string& line : Split(err)) n += line.find(part) != std::string::npos;
+    return n;
+}
+
+// After the mouse is back, or the computer woke up: the current profile goes
+// to the mouse once the mouse has settled, once however many notifications
+// came, and the driver waits for the activation click again.
+class AgentReapplyTest : public AgentRunTest {
+protected:
+    void StartActivated() {
+        profile1 = ReportsOf(1);
+        sysfs.AddKorvix(nodes, 0);
+        Start();
+        ASSERT_TRUE(Settled(profile1.size()));
+        host.Send(VENDOR_NODE, {6, 0});
+        ASSERT_TRUE(Settled(profile1.size()));
+    }
+    void ExpectOneReapplyAndTheActivationAgain() {
+        ASSERT_TRUE(host.WaitFor([&] { return host.AgentIdle(); }));
+        EXPECT_EQ(host.Features().size(), profile1.size()) << "nothing before the mouse settles";
+        ASSERT_TRUE(host.PassTime(REAPPLY_SETTLE_MS));
+        ASSERT_TRUE(Settled(2 * profile1.size()));
+        EXPECT_EQ(FeatureLines(profile1.size()), profile1) << "the current profile";
+        // No retry and no second push, however long it waits.
+        ASSERT_TRUE(host.PassTime(REAPPLY_SETTLE_LIMIT_MS + REAPPLY_TRIES * REAPPLY_RETRY_MS));
+        ASSERT_TRUE(host.PassTime(ctl::AGENT_LOOK_MS));
+        ASSERT_TRUE(Settled(2 * profile1.size())) << "once";
+
+        host.Send(VENDOR_NODE, {6, 0xF3});
+        ASSERT_TRUE(Settled(2 * profile1.size()));
+        EXPECT_TRUE(uinput.Steps().empty()) << "the driver waits for the activation click";
+        host.Send(VENDOR_NODE, {6, 0});
+        host.Send(VENDOR_NODE, {6, 0xF3});
+        ASSERT_TRUE(Settled(2 * profile1.size()));
+        EXPECT_EQ(uinput.Steps().size(), 4u) << "then the copy";
+
+        const CtlResult r = Stop();
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Count(r.err, "profile 1 pushed to the KORVIX3"), 2u) << r.err;
+        EXPECT_EQ(Count(r.err, "Configuration done,click key [3] to start driver"), 2u) << r.err;
+        EXPECT_EQ(FeatureLines(2 * profile1.size()), Lines{"07 20 00 00"});
+    }
+    Lines profile1;
+};
+
+TEST_F(AgentReapplyTest, AReplugReappliesOnceForTheWholeBurst) {
+    StartActivated();
+    host.Unplug(0);
+    ASSERT_TRUE(host.WaitFor([&] { return host.OpenFds() == 0 && host.AgentIdle(); }));
+    // Its nodes appear, and udev gives access to them a moment later.
+    host.Plug(0);
+    ASSERT_TRUE(host.PassTime(REAPPLY_SETTLE_MS / 2));
+    host.Touch();
+    ASSERT_TRUE(host.WaitFor([&] { return host.AgentIdle(); }));
+    ExpectOneReapplyAndTheActivationAgain();
+}
+
+TEST_F(AgentReapplyTest, AResumeReappliesOnce) {
+    StartActivated();
+    suspended += 100;  // a difference of the two clocks read one after the other, no sleep
+    ASSERT_TRUE(host.PassTime(ctl::AGENT_LOOK_MS));
+    suspended += 3600 * 1000;  // an hour asleep, seen at the loop's next look
+    ASSERT_TRUE(host.PassTime(ctl::AGENT_LOOK_MS));
+    ExpectOneReapplyAndTheActivationAgain();
 }
 
 TEST_F(AgentRunTest, WithoutUinputItStopsBeforeTouchingTheMouse) {

@@ -44,7 +44,6 @@ TEST(SignalStopTest, EitherSignalEndsEveryWaitAndTheOldHandlerComesBack) {
             ASSERT_EQ(::raise(sig), 0);
             EXPECT_TRUE(stop.StopRequested());
             EXPECT_EQ(stop.WaitForDevices(60000), Wake::Stop);
-            stop.WaitForStop();
             EXPECT_TRUE(stop.StopRequested()) << "for good";
         }
         struct sigaction after {};
