@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -115,6 +116,15 @@ protected:
             lines.push_back(FormatReportLine(features[i].bytes.data(), 4));
         return lines;
     }
+    // config.ini comes to hold `part` (the saver thread writes it).
+    bool ConfigHolds(const std::string& part) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (FileText(config).find(part) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
     Lines ReportsOf(int profile) {
         const CtlResult r = RunCtl({"reports", "--config", config, std::to_string(profile)});
         EXPECT_EQ(r.code, 0) << r.err;
@@ -158,9 +168,8 @@ TEST_F(AgentRunTest, PushesActivatesCarriesOutTheButtonsAndComesBackAfterAnUnplu
     host.Send(VENDOR_NODE, {6, 0xF5});  // button 4: DPI up
     ASSERT_TRUE(Settled(profile1.size() + 1));
     EXPECT_EQ(FeatureLines(profile1.size()), Lines{"07 09 01 A0"});
-    EXPECT_NE(FileText(config).find("[Config1]\r\nK1=1\r\nK2=2\r\nK3=31\r\nK4=17\r\nK5=40\r\nK6=38\r\nK7=13\r\nK8=11\r\n"
-                                    "DPI_LEVEL=1\r\n"),
-              std::string::npos)
+    EXPECT_TRUE(ConfigHolds("[Config1]\r\nK1=1\r\nK2=2\r\nK3=31\r\nK4=17\r\nK5=40\r\nK6=38\r\nK7=13\r\nK8=11\r\n"
+                            "DPI_LEVEL=1\r\n"))
         << FileText(config);
 
     host.Send(VENDOR_NODE, {6, 0xF6});  // button 6: the calculator
@@ -169,7 +178,7 @@ TEST_F(AgentRunTest, PushesActivatesCarriesOutTheButtonsAndComesBackAfterAnUnplu
     ASSERT_TRUE(Settled(afterNext));
     EXPECT_EQ(spawner.Spawned(), (std::vector<std::vector<std::string>>{{"kcalc"}}));
     EXPECT_EQ(FeatureLines(profile1.size() + 1), profile2);
-    EXPECT_NE(FileText(config).find("CurConfig=2"), std::string::npos);
+    EXPECT_TRUE(ConfigHolds("CurConfig=2")) << FileText(config);
 
     host.Unplug(0);
     ASSERT_TRUE(host.WaitFor([&] { return host.OpenFds() == 0 && host.AgentIdle(); })) << "lets go of it and waits";

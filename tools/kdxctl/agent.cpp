@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/startup.h"
 #include "base/utf8.h"
 #include "device/device_link.h"
 #include "device/discovery.h"
@@ -344,6 +345,10 @@ int Agent::Run() {
     if (link == Link::Absent)
         tell_("no KORVIX3 found (USB vendor 18F8, product 0F99); waiting for it to be plugged in (Ctrl+C stops)");
     wasOpen_ = link == Link::Ready;
+    // As in the program, the saves the buttons seal (DPI level, next
+    // profile) are written by a thread of their own: the listener never
+    // waits for the disk.
+    program().saves.StartSaver(*system_.threads);
     Apply();
 
     std::thread listener([this] { Listen(); });
@@ -355,7 +360,10 @@ int Agent::Run() {
     InterruptHostActions(program(), InterruptReason::Exiting);
     StopListener(program());
     listener.join();
-    if (system_.threads) system_.threads->JoinAll();
+    // The saves sealed so far reach the disk before the agent ends.
+    program().saves.Flush(SAVE_FLUSH_AT_CLOSE_MS);
+    program().saves.Stop();
+    system_.threads->JoinAll();
     output_.Destroy();
     SendReleaseReport(program());
     tell_("stopped");
