@@ -176,19 +176,26 @@ HidHandle HidrawBus::Open(const std::wstring& path, HidAccess access) {
             return HID_HANDLE_INVALID;
         }
     }
+    std::lock_guard<std::mutex> guard(handlesMutex_);
     const HidHandle handle = nextHandle_++;
     handles_[handle] = {*it, fd};
     return handle;
 }
 
 void HidrawBus::Close(HidHandle handle) {
-    const auto it = handles_.find(handle);
-    if (it == handles_.end()) return;
-    if (it->second.fd >= 0) nodes_.Close(it->second.fd);
-    handles_.erase(it);
+    int fd;
+    {
+        std::lock_guard<std::mutex> guard(handlesMutex_);
+        const auto it = handles_.find(handle);
+        if (it == handles_.end()) return;
+        fd = it->second.fd;
+        handles_.erase(it);
+    }
+    if (fd >= 0) nodes_.Close(fd);
 }
 
 bool HidrawBus::GetAttributes(HidHandle handle, uint16_t& vendorId, uint16_t& productId) {
+    std::lock_guard<std::mutex> guard(handlesMutex_);
     const auto it = handles_.find(handle);
     if (it == handles_.end()) return false;
     vendorId = it->second.itf.vendorId;
@@ -197,6 +204,7 @@ bool HidrawBus::GetAttributes(HidHandle handle, uint16_t& vendorId, uint16_t& pr
 }
 
 bool HidrawBus::GetCaps(HidHandle handle, HidCaps& caps) {
+    std::lock_guard<std::mutex> guard(handlesMutex_);
     const auto it = handles_.find(handle);
     if (it == handles_.end() || it->second.itf.caps.numberLinkCollectionNodes == 0) return false;
     caps = it->second.itf.caps;
@@ -204,15 +212,21 @@ bool HidrawBus::GetCaps(HidHandle handle, HidCaps& caps) {
 }
 
 bool HidrawBus::SetFeature(HidHandle handle, const uint8_t* data, size_t length) {
-    const auto it = handles_.find(handle);
-    if (it == handles_.end() || it->second.fd < 0 || length == 0) return false;
-    return nodes_.SetFeature(it->second.fd, data, length);
+    int fd;
+    {
+        std::lock_guard<std::mutex> guard(handlesMutex_);
+        const auto it = handles_.find(handle);
+        if (it == handles_.end() || it->second.fd < 0 || length == 0) return false;
+        fd = it->second.fd;
+    }
+    return nodes_.SetFeature(fd, data, length);
 }
 
 bool HidrawBus::Read(HidHandle handle, uint8_t* data, size_t length) {
     int fd;
     Interface itf;
     {
+        std::lock_guard<std::mutex> guard(handlesMutex_);
         const auto it = handles_.find(handle);
         if (it == handles_.end() || it->second.fd < 0) return false;
         fd = it->second.fd;

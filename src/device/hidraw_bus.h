@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,10 @@ private:
     std::string sysfsRoot_, devRoot_;
     std::vector<Interface> interfaces_;
     std::vector<OpenFailure> failures_;
+    // The handles are opened and closed by one thread (discovery, the
+    // listener closing a read handle) while another reads or writes through
+    // theirs: the map is shared, the blocking read is not done under it.
+    std::mutex handlesMutex_;
     std::map<HidHandle, OpenHandle> handles_;
     HidHandle nextHandle_ = 0x10;
 };

@@ -19,9 +19,11 @@ void MousePresence::OnEvent(SystemEvent event, uint64_t now) {
     if (response.reapply) schedule_.Request(now);
 }
 
-void MousePresence::OnDue(uint64_t now) {
-    if (!schedule_.Due(now)) return;
-    schedule_.Attempted(now, TryReapply());
+std::optional<bool> MousePresence::OnDue(uint64_t now) {
+    if (!schedule_.Due(now)) return std::nullopt;
+    const bool reached = TryReapply();
+    schedule_.Attempted(now, reached);
+    return reached;
 }
 
 bool MousePresence::TryReapply() {

@@ -19,8 +19,9 @@ public:
 
     // One notification at `now` (milliseconds of the program's clock).
     void OnEvent(SystemEvent event, uint64_t now);
-    // Makes the try that is due at `now`, if any.
-    void OnDue(uint64_t now);
+    // Makes the try that is due at `now`, if any: whether the mouse took all
+    // of it; nothing when no try was due.
+    std::optional<bool> OnDue(uint64_t now);
     // When OnDue must be called next; none while nothing is pending.
     std::optional<uint64_t> NextDue() const { return schedule_.NextDue(); }
     const ReapplySchedule& Schedule() const { return schedule_; }

@@ -2,8 +2,9 @@
 // mouse's hidraw nodes (over FakeHidrawNodes and a FakeSysfs tree) whose
 // reads block until the test sends a report, the mouse is unplugged or the
 // stop is asked; the stop itself (what SIGINT and SIGTERM give); and the
-// waits for the mouse, which end when the test plugs it in again. Every
-// wait of the test is bounded, so that a fault fails instead of hanging.
+// agent's waits, which end when the test plugs the mouse in again or lets
+// the time they wait for pass on the virtual clock (PassTime). Every wait of
+// the test is bounded, so that a fault fails instead of hanging.
 #pragma once
 
 #include <chrono>
@@ -15,13 +16,15 @@
 #include <set>
 
 #include "agent.h"
+#include "fakes/fake_clock.h"
 #include "fakes/fake_hidraw.h"
 
 namespace kdx::fakes {
 
 class FakeAgentHost : public HidrawNodes, public ctl::AgentSignals {
 public:
-    FakeAgentHost(FakeHidrawNodes& inner, FakeSysfs& sysfs) : inner_(inner), sysfs_(sysfs) {}
+    FakeAgentHost(FakeHidrawNodes& inner, FakeSysfs& sysfs, FakeClock* clock = nullptr)
+        : inner_(inner), sysfs_(sysfs), clock_(clock) {}
 
     // HidrawNodes: the inner fake's answers, under one lock.
     int Open(const std::string& node, bool write) override {
@@ -68,17 +71,23 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         return stop_;
     }
-    void WaitForStop() override {
+    // Until the stop, a change not taken yet, or (with a clock) `ms` of
+    // virtual time passed.
+    ctl::Wake WaitForDevices(uint32_t ms) override {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stop_; });
-    }
-    ctl::Wake WaitForDevices(uint32_t) override {
-        std::unique_lock<std::mutex> lock(mutex_);
-        const int seen = changes_;
+        deadline_ = clock_ ? clock_->NowMs() + ms : UINT64_MAX;
         ++deviceWaits_;
+        waiting_ = true;
         changed_.notify_all();
-        changed_.wait(lock, [&] { return stop_ || changes_ != seen; });
-        return stop_ ? ctl::Wake::Stop : ctl::Wake::Change;
+        changed_.wait(lock, [&] { return stop_ || changes_ != changesTaken_ || TimeUp(); });
+        waiting_ = false;
+        changed_.notify_all();
+        if (stop_) return ctl::Wake::Stop;
+        if (changes_ != changesTaken_) {
+            changesTaken_ = changes_;
+            return ctl::Wake::Change;
+        }
+        return ctl::Wake::Timeout;
     }
 
     // The test's side.
@@ -114,6 +123,25 @@ public:
         ++changes_;
         changed_.notify_all();
     }
+    // Another change among the device nodes (udev setting a node's access).
+    void Touch() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        ++changes_;
+        changed_.notify_all();
+    }
+    // Once the agent waits and has taken every change, `ms` pass on the
+    // clock; when that ends its wait, returns once it waits again (it has
+    // done what the time asked for). False when it never got there.
+    bool PassTime(uint64_t ms) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto limit = std::chrono::seconds(10);
+        if (!changed_.wait_for(lock, limit, [&] { return stop_ || AgentIdle(); }) || stop_) return false;
+        const int waits = deviceWaits_;
+        clock_->Advance(ms);
+        changed_.notify_all();
+        if (!TimeUp()) return true;
+        return changed_.wait_for(lock, limit, [&] { return stop_ || (deviceWaits_ != waits && AgentIdle()); });
+    }
 
     // Waits (bounded) until `done` holds; it runs under the host's lock.
     bool WaitFor(const std::function<bool()>& done) {
@@ -123,6 +151,9 @@ public:
     // To be called inside WaitFor's condition only.
     int ReadsWaiting() const { return readsWaiting_; }
     int DeviceWaits() const { return deviceWaits_; }
+    // The agent waits, and has taken every change.
+    bool AgentIdle() const { return waiting_ && changes_ == changesTaken_; }
+    size_t OpenFds() const { return fdNode_.size(); }
     size_t QueuedFor(const std::string& node) { return queue_[node].size(); }
     const std::vector<FakeHidrawNodes::Feature>& FeaturesLocked() const { return inner_.features; }
 
@@ -136,6 +167,7 @@ public:
     }
 
 private:
+    bool TimeUp() const { return clock_ && clock_->NowMs() >= deadline_; }
     bool IsGone(int fd) {
         const auto it = fdNode_.find(fd);
         return it == fdNode_.end() || gone_.count(it->second) != 0;
@@ -143,6 +175,7 @@ private:
 
     FakeHidrawNodes& inner_;
     FakeSysfs& sysfs_;
+    FakeClock* clock_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<int, std::string> fdNode_;
@@ -150,6 +183,9 @@ private:
     std::set<std::string> gone_;
     bool stop_ = false;
     int changes_ = 0;
+    int changesTaken_ = 0;  // by the agent's waits
+    bool waiting_ = false;
+    uint64_t deadline_ = 0;
     int readsWaiting_ = 0;
     int deviceWaits_ = 0;
 };

@@ -35,6 +35,8 @@ public:
         Record(ms, true);
         return !stop.Raised();
     }
+    // Time passes without a pause (a wait that ends at its timeout).
+    void Advance(uint64_t ms) { now_ += ms; }
     void BeginPreciseTiming() override { ++preciseDepth_; ++preciseBegins_; }
     void EndPreciseTiming() override { --preciseDepth_; }
 

@@ -3,14 +3,19 @@
 // to uinput (times on a virtual clock) and these programs started.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/program.h"
 #include "device/discovery.h"
 #include "device/hidraw_bus.h"
+#include "device/host_actions.h"
 #include "device/listener.h"
+#include "device/macro_player.h"
 #include "device/push.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_hidraw.h"
 #include "fakes/fake_spawner.h"
+#include "fakes/fake_threads.h"
 #include "fakes/fake_ui.h"
 #include "fakes/fake_uinput.h"
 #include "fakes/memory_profile_file.h"
@@ -41,6 +46,7 @@ struct LinuxWorld {
         program.ports.input = &output;
         program.ports.launcher = &launcher;
         program.ports.clock = &clock;
+        program.ports.threads = &threads;
         program.ports.ui = &ui;
         program.paths.configPath = L"/cfg/config.ini";
         program.config.activation.blinkThreadRunning = 1;
@@ -79,6 +85,8 @@ struct LinuxWorld {
     Program program;
     std::vector<uint8_t> unmapped;
     std::vector<std::string> told;
+    // A macro plays on a thread of its own: RunPending plays it to its end.
+    fakes::FakeThreads threads;
 };
 
 Steps Combination(uint16_t modifier, uint16_t key, uint64_t holdMs) {
@@ -134,12 +142,53 @@ TEST(LinuxMacroTest, PlaysKeysAndButtonsOnTheMacrosTimesSkippingKeysLinuxLacks) 
     w.Start(FN_MACRO_BASE + 1);
     const uint64_t t0 = w.clock.NowMs();
     w.Feed({6, 0xF3});
+    EXPECT_EQ(PlayingMacro(w.program), 1);
+    w.threads.RunPending();
+    EXPECT_EQ(PlayingMacro(w.program), -1);
     const Steps expected = {{t0, KEY_A, 1},        {t0 + 30, KEY_A, 0},        {t0 + 40, BTN_LEFT, 1},
                             {t0 + 90, BTN_LEFT, 0}, {t0 + 100, KEY_A, 1},       {t0 + 130, KEY_A, 0},
                             {t0 + 140, BTN_LEFT, 1}, {t0 + 190, BTN_LEFT, 0}};
     EXPECT_EQ(w.uinput.Steps(), expected);
     EXPECT_EQ(w.unmapped, std::vector<uint8_t>{0x17}) << "told once, not at each play";
     EXPECT_EQ(w.clock.NowMs(), t0 + 200) << "a skipped key keeps its pause";
+}
+
+// Whatever stops a macro half way -- a second press of its button, the
+// agent's stop -- the keys and buttons it holds are let go through uinput,
+// newest first, each as its own step.
+TEST(LinuxMacroTest, AStoppedMacroLetsGoOfItsKeysAndButtonsOnUinput) {
+    const uint8_t LSHIFT = 0xA0;
+    const struct {
+        const char* name;
+        std::function<void(LinuxWorld&)> stop;
+    } cases[] = {
+        {"second_press", [](LinuxWorld& w) { w.Feed({6, 0xF3}); }},
+        {"exiting", [](LinuxWorld& w) { InterruptHostActions(w.program, InterruptReason::Exiting); }},
+        {"unplugged", [](LinuxWorld& w) { InterruptHostActions(w.program, InterruptReason::Unplugged); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinuxWorld w;
+        MacroRecord& m = w.program.macros.macros[0];
+        const MacroEvent events[] = {{LSHIFT, ACTION_DOWN, 10}, {VK_MOUSE_RIGHT, ACTION_DOWN, 10},
+                                     {'A', ACTION_DOWN, 60000}, {'A', ACTION_UP, 0},
+                                     {VK_MOUSE_RIGHT, ACTION_UP, 0}, {LSHIFT, ACTION_UP, 0}};
+        m.eventCount = 6;
+        for (int i = 0; i < 6; ++i) m.events[i] = events[i];
+        w.program.macros.macroCount = 1;
+        w.Start(FN_MACRO_BASE);
+        const uint64_t t0 = w.clock.NowMs();
+        w.clock.onSleep = [&](uint64_t now) {
+            if (now == t0 + 20 + 60000) c.stop(w);
+        };
+        w.Feed({6, 0xF3});
+        w.threads.RunPending();
+        const Steps expected = {{t0, KEY_LEFTSHIFT, 1},       {t0 + 10, BTN_RIGHT, 1},     {t0 + 20, KEY_A, 1},
+                                {t0 + 60020, KEY_A, 0},       {t0 + 60020, BTN_RIGHT, 0}, {t0 + 60020, KEY_LEFTSHIFT, 0}};
+        EXPECT_EQ(w.uinput.Steps(), expected);
+        EXPECT_TRUE(w.uinput.KeysDown().empty());
+        EXPECT_EQ(PlayingMacro(w.program), -1);
+    }
 }
 
 }  // namespace

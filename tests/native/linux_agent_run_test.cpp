@@ -3,7 +3,11 @@
 // activation, the buttons, unplug and replug, and the stop.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,12 +15,14 @@
 
 #include "agent.h"
 #include "device/hidraw_bus.h"
+#include "device/reapply.h"
 #include "device/simulated_mouse.h"
 #include "fakes/fake_agent.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_spawner.h"
 #include "fakes/fake_uinput.h"
 #include "kdxctl_runner.h"
+#include "linux/agent_linux.h"
 // Last: it defines KEY_UP and the like as macros.
 #include <linux/input-event-codes.h>
 
@@ -48,7 +54,7 @@ Lines Split(const std::string& text) {
 
 class AgentRunTest : public ::testing::Test {
 protected:
-    AgentRunTest() : host(nodes, sysfs), bus(host, sysfs.Root()) {
+    AgentRunTest() : host(nodes, sysfs, &clock), bus(host, sysfs.Root()) {
         const char* base = std::getenv("KDX_TEST_TMP");
         dir = std::filesystem::path(base ? base : std::filesystem::temp_directory_path().string()) /
               ("agent_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -74,6 +80,7 @@ protected:
         system.clock = &clock;
         system.threads = &threads;
         system.signals = &host;
+        system.suspendedMs = [this] { return suspended.load(); };
         ctl::LendAgentSystem(&system);
     }
     ~AgentRunTest() override {
@@ -109,6 +116,15 @@ protected:
             lines.push_back(FormatReportLine(features[i].bytes.data(), 4));
         return lines;
     }
+    // config.ini comes to hold `part` (the saver thread writes it).
+    bool ConfigHolds(const std::string& part) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (FileText(config).find(part) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
     Lines ReportsOf(int profile) {
         const CtlResult r = RunCtl({"reports", "--config", config, std::to_string(profile)});
         EXPECT_EQ(r.code, 0) << r.err;
@@ -122,6 +138,7 @@ protected:
     fakes::FakeUinput uinput;
     fakes::FakeSpawner spawner;
     fakes::FakeClock clock;
+    std::atomic<uint64_t> suspended{0};
     linux_input::JoiningThreads threads;
     ctl::AgentSystem system;
     std::filesystem::path dir;
@@ -151,9 +168,8 @@ TEST_F(AgentRunTest, PushesActivatesCarriesOutTheButtonsAndComesBackAfterAnUnplu
     host.Send(VENDOR_NODE, {6, 0xF5});  // button 4: DPI up
     ASSERT_TRUE(Settled(profile1.size() + 1));
     EXPECT_EQ(FeatureLines(profile1.size()), Lines{"07 09 01 A0"});
-    EXPECT_NE(FileText(config).find("[Config1]\r\nK1=1\r\nK2=2\r\nK3=31\r\nK4=17\r\nK5=40\r\nK6=38\r\nK7=13\r\nK8=11\r\n"
-                                    "DPI_LEVEL=1\r\n"),
-              std::string::npos)
+    EXPECT_TRUE(ConfigHolds("[Config1]\r\nK1=1\r\nK2=2\r\nK3=31\r\nK4=17\r\nK5=40\r\nK6=38\r\nK7=13\r\nK8=11\r\n"
+                            "DPI_LEVEL=1\r\n"))
         << FileText(config);
 
     host.Send(VENDOR_NODE, {6, 0xF6});  // button 6: the calculator
@@ -162,11 +178,12 @@ TEST_F(AgentRunTest, PushesActivatesCarriesOutTheButtonsAndComesBackAfterAnUnplu
     ASSERT_TRUE(Settled(afterNext));
     EXPECT_EQ(spawner.Spawned(), (std::vector<std::vector<std::string>>{{"kcalc"}}));
     EXPECT_EQ(FeatureLines(profile1.size() + 1), profile2);
-    EXPECT_NE(FileText(config).find("CurConfig=2"), std::string::npos);
+    EXPECT_TRUE(ConfigHolds("CurConfig=2")) << FileText(config);
 
     host.Unplug(0);
-    ASSERT_TRUE(host.WaitFor([&] { return host.DeviceWaits() == 1; })) << "waits for the mouse";
+    ASSERT_TRUE(host.WaitFor([&] { return host.OpenFds() == 0 && host.AgentIdle(); })) << "lets go of it and waits";
     host.Plug(0);
+    ASSERT_TRUE(host.PassTime(REAPPLY_SETTLE_MS)) << "the mouse settles";
     ASSERT_TRUE(Settled(afterNext + profile2.size())) << "pushed again once it is back";
     EXPECT_EQ(FeatureLines(afterNext), profile2);
 
@@ -216,11 +233,67 @@ TEST_F(AgentRunTest, TheStopLetsGoOfAKeyAShortcutHoldsAtOnce) {
     EXPECT_EQ(FeatureLines().back(), "07 20 00 00");
 }
 
+// The stop as SIGTERM gives it: the agent's own handler and self-pipe
+// (restored when this goes). The fake nodes' reads end with it, as the real
+// ones end when the pipe becomes readable.
+class SignalledHost : public ctl::AgentSignals {
+public:
+    explicit SignalledHost(fakes::FakeAgentHost& host) : host_(host), stop_("") {}
+    bool StopRequested() override { return stop_.StopRequested(); }
+    ctl::Wake WaitForDevices(uint32_t ms) override {
+        const ctl::Wake wake = stop_.WaitForDevices(ms);
+        if (wake == ctl::Wake::Stop) host_.RequestStop();
+        return wake;
+    }
+
+private:
+    fakes::FakeAgentHost& host_;
+    ctl::linux_agent::SignalStop stop_;
+};
+
+TEST_F(AgentRunTest, SigtermWhileAMacroHoldsAKeyReleasesItBeforeTheDeviceGoes) {
+    // Button 3 plays macro 0, which holds A for a minute.
+    const std::string text = (dir / "hold.txt").string();
+    std::ofstream(text, std::ios::binary) << "KDX_Lumo macro\nname=hold\nA down 60000\nA up 0\n";
+    ASSERT_EQ(RunCtl({"macro", "import", "--file", (dir / "Macro.dat").string(), text}).code, 0);
+    std::string ini = FileText(config);
+    ini.replace(ini.find("K3=31"), 5, "K3=41");
+    std::ofstream(config, std::ios::binary) << ini;
+
+    SignalledHost signals(host);
+    system.signals = &signals;
+    sysfs.AddKorvix(nodes, 0);
+    std::atomic<bool> releasedAtOnce{false};
+    std::atomic<int> terms{0};
+    clock.onSleep = [&](uint64_t) {
+        // SIGTERM in the macro's minute with A down: the release comes
+        // without waiting for the pause to end.
+        if (!uinput.KeysDown().count(KEY_A) || terms++ != 0) return;
+        ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+        releasedAtOnce = uinput.WaitUntil(
+            [](const std::vector<fakes::FakeUinput::Written>&, const std::set<uint16_t>& down) { return down.empty(); });
+    };
+    Start();
+    ASSERT_TRUE(Settled(10));
+    host.Send(VENDOR_NODE, {6, 0});
+    host.Send(VENDOR_NODE, {6, 0xF3});
+    runner.join();
+
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_TRUE(releasedAtOnce);
+    EXPECT_EQ(terms.load(), 1);
+    EXPECT_EQ(uinput.Steps(), (std::vector<KeyStep>{{0, KEY_A, 1}, {60000, KEY_A, 0}}));
+    EXPECT_EQ(uinput.Log(), (Lines{"create", "write", "write", "destroy"})) << "released before the device goes";
+    EXPECT_EQ(FeatureLines().back(), "07 20 00 00") << "and the close report";
+    EXPECT_NE(result.err.find("kdxctl run: stopped"), std::string::npos);
+}
+
 TEST_F(AgentRunTest, WaitsForAMouseThatIsNotThereYet) {
     Start();
-    ASSERT_TRUE(host.WaitFor([&] { return host.DeviceWaits() == 1; }));
+    ASSERT_TRUE(host.WaitFor([&] { return host.AgentIdle(); }));
     EXPECT_TRUE(host.Features().empty());
     host.Plug(0);
+    ASSERT_TRUE(host.PassTime(REAPPLY_SETTLE_MS));
     ASSERT_TRUE(Settled(10));
     const CtlResult r = Stop();
     EXPECT_EQ(r.code, 0);
@@ -231,6 +304,75 @@ TEST_F(AgentRunTest, WaitsForAMouseThatIsNotThereYet) {
         l.push_back("07 20 00 00");
         return l;
     }());
+}
+
+// Lines of `err` that hold `part`.
+size_t Count(const std::string& err, const std::string& part) {
+    size_t n = 0;
+    for (const std::string& line : Split(err)) n += line.find(part) != std::string::npos;
+    return n;
+}
+
+// After the mouse is back, or the computer woke up: the current profile goes
+// to the mouse once the mouse has settled, once however many notifications
+// came, and the driver waits for the activation click again.
+class AgentReapplyTest : public AgentRunTest {
+protected:
+    void StartActivated() {
+        profile1 = ReportsOf(1);
+        sysfs.AddKorvix(nodes, 0);
+        Start();
+        ASSERT_TRUE(Settled(profile1.size()));
+        host.Send(VENDOR_NODE, {6, 0});
+        ASSERT_TRUE(Settled(profile1.size()));
+    }
+    void ExpectOneReapplyAndTheActivationAgain() {
+        ASSERT_TRUE(host.WaitFor([&] { return host.AgentIdle(); }));
+        EXPECT_EQ(host.Features().size(), profile1.size()) << "nothing before the mouse settles";
+        ASSERT_TRUE(host.PassTime(REAPPLY_SETTLE_MS));
+        ASSERT_TRUE(Settled(2 * profile1.size()));
+        EXPECT_EQ(FeatureLines(profile1.size()), profile1) << "the current profile";
+        // No retry and no second push, however long it waits.
+        ASSERT_TRUE(host.PassTime(REAPPLY_SETTLE_LIMIT_MS + REAPPLY_TRIES * REAPPLY_RETRY_MS));
+        ASSERT_TRUE(host.PassTime(ctl::AGENT_LOOK_MS));
+        ASSERT_TRUE(Settled(2 * profile1.size())) << "once";
+
+        host.Send(VENDOR_NODE, {6, 0xF3});
+        ASSERT_TRUE(Settled(2 * profile1.size()));
+        EXPECT_TRUE(uinput.Steps().empty()) << "the driver waits for the activation click";
+        host.Send(VENDOR_NODE, {6, 0});
+        host.Send(VENDOR_NODE, {6, 0xF3});
+        ASSERT_TRUE(Settled(2 * profile1.size()));
+        EXPECT_EQ(uinput.Steps().size(), 4u) << "then the copy";
+
+        const CtlResult r = Stop();
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Count(r.err, "profile 1 pushed to the KORVIX3"), 2u) << r.err;
+        EXPECT_EQ(Count(r.err, "Configuration done,click key [3] to start driver"), 2u) << r.err;
+        EXPECT_EQ(FeatureLines(2 * profile1.size()), Lines{"07 20 00 00"});
+    }
+    Lines profile1;
+};
+
+TEST_F(AgentReapplyTest, AReplugReappliesOnceForTheWholeBurst) {
+    StartActivated();
+    host.Unplug(0);
+    ASSERT_TRUE(host.WaitFor([&] { return host.OpenFds() == 0 && host.AgentIdle(); }));
+    // Its nodes appear, and udev gives access to them a moment later.
+    host.Plug(0);
+    ASSERT_TRUE(host.PassTime(REAPPLY_SETTLE_MS / 2));
+    host.Touch();
+    ASSERT_TRUE(host.WaitFor([&] { return host.AgentIdle(); }));
+    ExpectOneReapplyAndTheActivationAgain();
+}
+
+TEST_F(AgentReapplyTest, AResumeReappliesOnce) {
+    StartActivated();
+    suspended += 100;  // a difference of the two clocks read one after the other, no sleep
+    ASSERT_TRUE(host.PassTime(ctl::AGENT_LOOK_MS));
+    suspended += 3600 * 1000;  // an hour asleep, seen at the loop's next look
+    ASSERT_TRUE(host.PassTime(ctl::AGENT_LOOK_MS));
+    ExpectOneReapplyAndTheActivationAgain();
 }
 
 TEST_F(AgentRunTest, WithoutUinputItStopsBeforeTouchingTheMouse) {

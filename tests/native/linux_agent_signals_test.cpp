@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "kdxctl_runner.h"
 #include "linux/agent_linux.h"
+#include "platform/linux/threads_linux.h"
 
 namespace kdx {
 namespace {
@@ -42,7 +44,6 @@ TEST(SignalStopTest, EitherSignalEndsEveryWaitAndTheOldHandlerComesBack) {
             ASSERT_EQ(::raise(sig), 0);
             EXPECT_TRUE(stop.StopRequested());
             EXPECT_EQ(stop.WaitForDevices(60000), Wake::Stop);
-            stop.WaitForStop();
             EXPECT_TRUE(stop.StopRequested()) << "for good";
         }
         struct sigaction after {};
@@ -92,6 +93,29 @@ TEST(AgentSystemTest, WithoutUinputTheRealAgentSaysSoAndEnds) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("/dev/uinput does not exist"), std::string::npos) << r.err;
     std::filesystem::remove_all(dir);
+}
+
+// The agent starts a thread for every macro it plays: one that has ended is
+// joined at the next start, not kept (with its stack) until the agent ends.
+TEST(JoiningThreadsTest, EndedThreadsAreJoinedAtTheNextStartAndTheRestAtTheEnd) {
+    std::atomic<int> ran{0};
+    {
+        linux_input::JoiningThreads threads;
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(threads.Start([&ran] { ++ran; }, ThreadPriority::Highest));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (ran.load() != i + 1 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_LE(threads.Held(), 2u) << "50 threads started one after the other";
+        std::atomic<bool> release{false};
+        ASSERT_TRUE(threads.Start([&] {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++ran;
+        }, ThreadPriority::Highest));
+        release = true;
+    }
+    EXPECT_EQ(ran.load(), 51) << "the last one joined when the threads go";
 }
 
 }  // namespace

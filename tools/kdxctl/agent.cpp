@@ -1,18 +1,23 @@
 #include "agent.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "app/startup.h"
 #include "base/utf8.h"
 #include "device/device_link.h"
 #include "device/discovery.h"
 #include "device/host_actions.h"
 #include "device/hidraw_bus.h"
 #include "device/listener.h"
+#include "device/presence.h"
 #include "device/push.h"
 #include "device_session.h"
 #include "macro/key_names.h"
@@ -86,7 +91,8 @@ public:
           tell_(io.err),
           ui_(tell_),
           output_(*system.uinput, [this](uint8_t vk) { TellUnmapped(vk); }),
-          session_("run", io, system.bus) {}
+          session_("run", io, system.bus),
+          presence_(session_.program()) {}
 
     int Run();
 
@@ -97,10 +103,14 @@ private:
     bool Prepare();
     Link Connect();
     void CloseLink();
+    bool LinkOpen();
     void Apply();
     void ReportActivation();
-    void Listen(bool connected);
-    bool WaitForMouse();
+    void Listen();
+    void Watch();
+    void LookForMouse(uint64_t now);
+    void ReapplyWhenDue(uint64_t now);
+    uint64_t SuspendedMs() const { return system_.suspendedMs ? system_.suspendedMs() : 0; }
     void TellUnmapped(uint8_t virtualKey);
 
     AgentSystem& system_;
@@ -111,8 +121,20 @@ private:
     UinputOutput output_;
     DeviceSession session_;
     std::unique_ptr<LinuxLauncher> launcher_;
-    // The prompt last told (listener thread, or the caller's before it starts).
-    bool toldWaiting_ = false;
+    // Whether the prompt for the activation click was told last (both threads).
+    std::atomic<bool> toldWaiting_{false};
+
+    // The mouse's comings and goings, as the program follows them: the
+    // listener tells of a removal, the agent's loop of arrivals and resumes,
+    // and makes the re-apply when it is due.
+    std::mutex presenceMutex_;
+    MousePresence presence_;
+    // Guarded by presenceMutex_: the mouse's collections were seen since it
+    // was last open (its arrival is asked for once, however often it is
+    // seen), and what a try that could not open it has told.
+    bool arrivalAsked_ = false;
+    bool toldDenied_ = false;
+    bool wasOpen_ = false;  // the mouse has been open since the agent started
 };
 
 void Agent::TellUnmapped(uint8_t virtualKey) {
@@ -169,7 +191,7 @@ bool Agent::Prepare() {
 Agent::Link Agent::Connect() {
     if (session_.Collections().empty()) return Link::Absent;
     Program& p = program();
-    DiscoverDevice(p);
+    p.device.devicePresent = DiscoverDevice(p);
     if (IsValidHandle(p.device.readHandle) && IsValidHandle(p.device.writeHandle)) return Link::Ready;
     CloseLink();
     auto* hidraw = dynamic_cast<HidrawBus*>(&session_.Bus());
@@ -188,8 +210,15 @@ void Agent::CloseLink() {
     device.devicePresent = 0;
 }
 
+bool Agent::LinkOpen() {
+    const DeviceLink& device = program().device;
+    return device.devicePresent != 0 && IsValidHandle(device.readHandle.load()) &&
+           IsValidHandle(device.writeHandle.load());
+}
+
 void Agent::Apply() {
     ApplyConfiguration(program());
+    if (!LinkOpen()) return;  // what it would have sent goes out when the mouse comes
     tell_("profile %d pushed to the KORVIX3", program().config.currentProfile.load());
     ReportActivation();
 }
@@ -197,45 +226,101 @@ void Agent::Apply() {
 void Agent::ReportActivation() {
     const DriverActivation& a = program().config.activation;
     const bool waiting = a.driverActive == 0;
-    if (waiting && !toldWaiting_)
+    const bool told = toldWaiting_.exchange(waiting);
+    if (waiting && !told)
         tell_("Configuration done,click key [%d] to start driver", a.activationButton.load());
-    else if (!waiting && toldWaiting_)
+    else if (!waiting && told)
         tell_("OK,driver is working...");
-    toldWaiting_ = waiting;
 }
 
-bool Agent::WaitForMouse() {
-    bool toldDenied = false;
-    for (;;) {
-        if (system_.signals->WaitForDevices(MOUSE_RESCAN_MS) == Wake::Stop) return false;
-        const Link link = Connect();
-        if (link == Link::Ready) return true;
-        // Access comes a moment after the node: udev sets it once the node is there.
-        if (link == Link::Denied && !toldDenied) toldDenied = session_.TellOpenFailures();
-    }
-}
-
-void Agent::Listen(bool connected) {
-    AgentSignals& signals = *system_.signals;
-    for (;;) {
-        if (!connected) {
-            if (!WaitForMouse()) return;
-            tell_("the KORVIX3 is back");
-            Apply();
-            connected = true;
-        }
-        if (signals.StopRequested()) return;
-        if (ListenerStep(program())) {
+// The listener thread: the program's own listener step while the mouse is
+// open; when a read fails the mouse is gone (hidraw fails a read of a node
+// whose device went), which the program's presence carries out, and the
+// thread sleeps until discovery opens the mouse again.
+void Agent::Listen() {
+    Program& p = program();
+    DeviceLink& device = p.device;
+    uint32_t failures = 0;
+    while (!device.stopListener.load()) {
+        if (ListenerStep(p)) {
             ReportActivation();
             continue;
         }
-        if (signals.StopRequested()) return;
-        // A read fails when the mouse is gone: nothing may stay pressed, and
-        // the handles are closed so that its next arrival opens fresh ones.
-        InterruptHostActions(program(), InterruptReason::Unplugged);
-        CloseLink();
-        tell_("the KORVIX3 is gone; waiting for it to be plugged in again");
-        connected = false;
+        if (device.stopListener.load() || system_.signals->StopRequested()) return;
+        {
+            std::lock_guard<std::mutex> guard(presenceMutex_);
+            if (IsValidHandle(device.readHandle.load())) {
+                presence_.OnEvent(SystemEvent::MouseRemoved, system_.clock->NowMs());
+                arrivalAsked_ = false;
+                toldDenied_ = false;
+                tell_("the KORVIX3 is gone; waiting for it to be plugged in again");
+            }
+        }
+        ListenerIdle(p, failures);
+    }
+}
+
+// The agent's loop, on the calling thread until the stop: it looks for the
+// mouse while it is not open (when a device node changes, and every
+// AGENT_LOOK_MS), notices time spent asleep, and makes the re-apply the
+// presence schedules when it is due.
+void Agent::Watch() {
+    AgentSignals& signals = *system_.signals;
+    ClockPort& clock = *system_.clock;
+    uint64_t asleep = SuspendedMs();
+    for (;;) {
+        uint32_t wait = AGENT_LOOK_MS;
+        {
+            std::lock_guard<std::mutex> guard(presenceMutex_);
+            if (const std::optional<uint64_t> due = presence_.NextDue()) {
+                const uint64_t now = clock.NowMs();
+                wait = *due <= now ? 0 : static_cast<uint32_t>(std::min<uint64_t>(*due - now, wait));
+            }
+        }
+        const Wake wake = signals.WaitForDevices(wait);
+        if (wake == Wake::Stop) return;
+
+        std::lock_guard<std::mutex> guard(presenceMutex_);
+        const uint64_t now = clock.NowMs();
+        const uint64_t slept = SuspendedMs();
+        if (slept >= asleep + RESUME_JUMP_MS) {
+            tell_("the computer woke up; the KORVIX3 is told its profile again");
+            presence_.OnEvent(SystemEvent::Resumed, now);
+        }
+        asleep = slept;
+        // A node added, or its access changed: worth another try.
+        if (wake == Wake::Change) arrivalAsked_ = false;
+        LookForMouse(now);
+        ReapplyWhenDue(now);
+    }
+}
+
+void Agent::LookForMouse(uint64_t now) {
+    // Under presenceMutex_.
+    if (LinkOpen() || arrivalAsked_) return;
+    if (session_.Collections().empty()) return;
+    arrivalAsked_ = true;
+    presence_.OnEvent(SystemEvent::MouseArrived, now);
+}
+
+void Agent::ReapplyWhenDue(uint64_t now) {
+    // Under presenceMutex_.
+    const bool wasOpen = LinkOpen();
+    const std::optional<bool> reached = presence_.OnDue(now);
+    if (!reached) return;
+    if (!LinkOpen()) {
+        // Told once per arrival: udev may give access a moment later.
+        if (!toldDenied_) toldDenied_ = session_.TellOpenFailures();
+        return;
+    }
+    if (!wasOpen) tell_(wasOpen_ ? "the KORVIX3 is back" : "the KORVIX3 is plugged in");
+    wasOpen_ = true;
+    if (*reached) {
+        tell_("profile %d pushed to the KORVIX3", program().config.currentProfile.load());
+        ReportActivation();
+    } else if (!presence_.NextDue()) {
+        tell_("the KORVIX3 did not take profile %d; it gets it again when it is plugged in again",
+              program().config.currentProfile.load());
     }
 }
 
@@ -259,17 +344,26 @@ int Agent::Run() {
     }
     if (link == Link::Absent)
         tell_("no KORVIX3 found (USB vendor 18F8, product 0F99); waiting for it to be plugged in (Ctrl+C stops)");
-    else
-        Apply();
+    wasOpen_ = link == Link::Ready;
+    // As in the program, the saves the buttons seal (DPI level, next
+    // profile) are written by a thread of their own: the listener never
+    // waits for the disk.
+    program().saves.StartSaver(*system_.threads);
+    Apply();
 
-    std::thread listener([this, link] { Listen(link == Link::Ready); });
-    system_.signals->WaitForStop();
+    std::thread listener([this] { Listen(); });
+    Watch();
 
-    // Let go at once of what a shortcut holds; the listener then sees the
-    // stop in its read or its wait and ends.
+    // Let go at once of what a shortcut or a macro holds (a macro's thread
+    // stops within its pause); the listener then sees the stop in its read
+    // or its sleep and ends.
     InterruptHostActions(program(), InterruptReason::Exiting);
+    StopListener(program());
     listener.join();
-    if (system_.threads) system_.threads->JoinAll();
+    // The saves sealed so far reach the disk before the agent ends.
+    program().saves.Flush(SAVE_FLUSH_AT_CLOSE_MS);
+    program().saves.Stop();
+    system_.threads->JoinAll();
     output_.Destroy();
     SendReleaseReport(program());
     tell_("stopped");

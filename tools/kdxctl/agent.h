@@ -6,13 +6,17 @@
 // interface that prints to stderr. It reads the mouse's vendor collection
 // only and never grabs its pointer.
 //
-// Threads: the listener runs on a thread of its own, as in the program; the
-// calling thread waits for the stop (SIGINT, SIGTERM) and then lets go of
-// what is held, ends the listener, removes the virtual device and sends the
-// close report.
+// Threads: the listener runs on a thread of its own, as in the program, and
+// tells the program's presence (device/presence.h) when the mouse has gone.
+// The calling thread follows the mouse's comings and the computer's
+// resumes with the same presence, which decides when to re-apply, until the
+// stop (SIGINT, SIGTERM); then it lets go of what is held, ends the listener
+// and the macro's thread, removes the virtual device and sends the close
+// report.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,9 +31,13 @@ class HidBus;
 
 namespace kdx::ctl {
 
-// How long the agent waits for the mouse between two looks when nothing
-// tells it that a device node changed.
-constexpr uint32_t MOUSE_RESCAN_MS = 2000;
+// How long the agent's loop waits at most between two looks: for the mouse
+// while it is not open (when no device node tells of a change), and at the
+// time the computer spent asleep.
+constexpr uint32_t AGENT_LOOK_MS = 2000;
+// Asleep this long or more between two looks: the computer was suspended
+// and has woken up.
+constexpr uint64_t RESUME_JUMP_MS = 1000;
 
 enum class Wake { Stop, Change, Timeout };
 
@@ -40,7 +48,6 @@ class AgentSignals {
 public:
     virtual ~AgentSignals() = default;
     virtual bool StopRequested() = 0;
-    virtual void WaitForStop() = 0;
     // Until the stop, a change among the device nodes (a node added, or its
     // access changed), or `ms` passed.
     virtual Wake WaitForDevices(uint32_t ms) = 0;
@@ -55,6 +62,9 @@ struct AgentSystem {
     ClockPort* clock = nullptr;
     linux_input::JoiningThreads* threads = nullptr;
     AgentSignals* signals = nullptr;
+    // The time the computer has spent suspended, in milliseconds (CLOCK_BOOTTIME
+    // ahead of CLOCK_MONOTONIC); null: never.
+    std::function<uint64_t()> suspendedMs;
     std::string uinputPath = UinputOutput::DEFAULT_PATH;
 };
 

@@ -14,4 +14,9 @@ public:
     void Sleep(uint32_t ms) override;
 };
 
+// The time the computer has spent suspended since it started: how far
+// CLOCK_BOOTTIME, which counts it, is ahead of CLOCK_MONOTONIC, which does
+// not. A jump of it means a resume.
+uint64_t SuspendedMs();
+
 }  // namespace kdx::linux_input

@@ -76,12 +76,6 @@ bool SignalStop::StopRequested() {
     return PollRead(&fd, 1, 0) > 0;
 }
 
-void SignalStop::WaitForStop() {
-    pollfd fd{pipe_[0], POLLIN, 0};
-    while (PollRead(&fd, 1, -1) == 0) {
-    }
-}
-
 Wake SignalStop::WaitForDevices(uint32_t ms) {
     pollfd fds[2] = {{pipe_[0], POLLIN, 0}, {watch_, POLLIN, 0}};
     const int n = PollRead(fds, watch_ >= 0 ? 2 : 1, static_cast<int>(ms));
@@ -117,6 +111,7 @@ public:
         system_.clock = &clock_;
         system_.threads = &threads_;
         system_.signals = &stop_;
+        system_.suspendedMs = linux_input::SuspendedMs;
     }
     AgentSystem& System() override { return system_; }
 

@@ -27,7 +27,6 @@ public:
     void RequestStop();
 
     bool StopRequested() override;
-    void WaitForStop() override;
     Wake WaitForDevices(uint32_t ms) override;
 
 private:
