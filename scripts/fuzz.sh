@@ -29,7 +29,7 @@ SECONDS_EACH=${1:-300}
 # warnings-are-errors line, this one only has to build.
 CXX_CLANG=$(command -v clang++-14 || command -v clang++)
 [ -f "$DIR/build.ninja" ] || cmake -S "$ROOT" -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_COMPILER="$CXX_CLANG" -DCMAKE_C_COMPILER="${CXX_CLANG/++/}" \
+    -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_CXX_COMPILER="$CXX_CLANG" -DCMAKE_C_COMPILER="${CXX_CLANG/++/}" \
     -DKDX_WERROR=OFF -DKDX_SANITIZE=fuzzer >"$BUILD/fuzz-configure.log" 2>&1 || { tail -20 "$BUILD/fuzz-configure.log"; echo "fuzz: 0 passed, 1 failed"; exit 1; }
 if ! cmake --build "$DIR" -j "$JOBS" --target fuzzers >"$BUILD/fuzz-build.log" 2>&1; then
     tail -30 "$BUILD/fuzz-build.log"

@@ -9,7 +9,8 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KDX_BUILD_DIR:-$ROOT/build}
 cd "$ROOT"
-"$ROOT/scripts/build.sh"
+# Built first, unless the caller has just built both program folders.
+[ "${KDX_PACKAGE_BUILT:-0}" = 1 ] || "$ROOT/scripts/build.sh"
 
 header="$BUILD/win-i686/generated/kdx_version.h"
 define() { sed -n -E "s/^#define $1 \"(.*)\"$/\1/p" "$header"; }

@@ -9,34 +9,41 @@
 #   and the fuzzing harnesses briefly (clang, libFuzzer, ASan+UBSan: fuzz/).
 # Ends with one line "N passed, M failed" over all tiers.
 #
-# The sanitizer and fuzzing tiers only compute, while Wine and the end-to-end
-# scripts mostly wait (program starts, windows, sleeps): the former run in the
-# background at the lowest priority (nice 19) beside the latter, which keep
-# the processors first. Their output follows once they are done.
-# KDX_SERIAL=1 runs everything one after the other.
+# The release build (i686) with its artefacts, the sanitizer and the fuzzing
+# tiers only compute, while Wine and the end-to-end scripts mostly wait
+# (program starts, windows, sleeps): the former run in the background at the
+# lowest priority (nice 19) beside the latter, which keep the processors
+# first. The end-to-end scripts run in two lanes, each with its own X display
+# and Wine prefix (a copy), taking the next script as they finish one; the
+# installer's script waits for the artefacts. Output of the background and of
+# each script follows once it is done.
+# KDX_SERIAL=1 runs everything one after the other, in one lane.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KDX_BUILD_DIR:-$ROOT/build}
 JOBS=${KDX_JOBS:-$(nproc)}
+SERIAL=${KDX_SERIAL:-0}
 cd "$ROOT"
 "$ROOT/scripts/setup.sh" || exit 1
 export WINEPREFIX=${WINEPREFIX:-$HOME/.kdx-wine}
 # The prefix's first start mostly waits on Wine; it goes beside the build.
-"$ROOT/scripts/wine-prefix.sh" >"${TMPDIR:-/tmp}/kdx-wine-prefix.$$.log" 2>&1 &
+PREFIX_LOG=$(mktemp)
+"$ROOT/scripts/wine-prefix.sh" >"$PREFIX_LOG" 2>&1 &
 PREFIX_PID=$!
-"$ROOT/scripts/build.sh" || exit 1
+# What the Wine tiers need; the release build comes later, in the background.
+"$ROOT/scripts/build.sh" native x86_64 || exit 1
 echo "(setup and build: $SECONDS s)"
 if ! wait $PREFIX_PID; then
-    cat "${TMPDIR:-/tmp}/kdx-wine-prefix.$$.log"
+    cat "$PREFIX_LOG"
     exit 1
 fi
-rm -f "${TMPDIR:-/tmp}/kdx-wine-prefix.$$.log"
+rm -f "$PREFIX_LOG"
 
 # Each tier adds one line "PASSED FAILED text" to the file $TALLY; the summary
 # adds them up.
 TALLY_FG="$BUILD/tally-foreground"
 TALLY_BG="$BUILD/tally-background"
-rm -f "$TALLY_FG" "$TALLY_BG"
+rm -f "$TALLY_FG" "$TALLY_BG" "$BUILD"/tally-e2e-*
 TALLY=$TALLY_FG
 
 tally() { echo "$1 $2 $3" >>"$TALLY"; }  # passed, failed, text
@@ -76,24 +83,69 @@ count_line() {  # name, log, prefix for the summary
     tally "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" "$3$line"
 }
 
+# The release build and its artefacts (the installer's script waits for
+# them: $PACKAGE_STATUS says "ok" or "failed" once they are done).
+PACKAGE_STATUS="$BUILD/package.status"
+rm -f "$PACKAGE_STATUS"
+release_tier() {
+    local start=$SECONDS
+    echo "=== release build and package"
+    if "$ROOT/scripts/build.sh" i686 >"$BUILD/build-i686.log" 2>&1 &&
+        KDX_PACKAGE_BUILT=1 "$ROOT/scripts/package.sh" >"$BUILD/package.log" 2>&1; then
+        echo ok >"$PACKAGE_STATUS"
+    else
+        tail -30 "$BUILD/build-i686.log" "$BUILD/package.log" 2>/dev/null
+        tally 0 1 "release build and package: failed"
+        echo failed >"$PACKAGE_STATUS"
+    fi
+    echo "(release build and package: $((SECONDS - start)) s)"
+}
+
+# Runs a GoogleTest program in one process (the sanitizer tiers: a process
+# per test, as ctest starts them, costs each its sanitizer's start) and counts
+# its tests from its closing lines; a failing exit without a failed test (a
+# report at exit) counts as one failure.
+run_gtest() {  # name, program, arguments...
+    local name=$1 program=$2 start=$SECONDS rc ran passed skipped failed
+    shift 2
+    echo "=== $name"
+    (cd "$(dirname "$program")" && timeout 1200 "$program" --gtest_brief=1 "$@") >"$BUILD/$name.log" 2>&1
+    rc=$?
+    grep -vE "^\[ +(OK|RUN) +\]" "$BUILD/$name.log" | tail -200
+    # In brief mode the closing lines count the tests run, passed and skipped.
+    ran=$(sed -nE 's/^\[==========\] ([0-9]+) tests? from .* ran\..*/\1/p' "$BUILD/$name.log" | tail -1)
+    passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\..*/\1/p' "$BUILD/$name.log" | tail -1)
+    skipped=$(sed -nE 's/^\[  SKIPPED \] ([0-9]+) tests?\..*/\1/p' "$BUILD/$name.log" | tail -1)
+    failed=$(( ${ran:-0} - ${passed:-0} - ${skipped:-0} ))
+    if [ -z "$ran" ]; then
+        tally 0 1 "$name: no result (exit $rc)"
+    elif [ "$rc" -ne 0 ] && [ "$failed" -eq 0 ]; then
+        tally $((ran)) 1 "$name: $ran passed, exit $rc after them"
+    else
+        tally $((ran - failed)) "$failed" "$name: $((ran - failed)) passed, $failed failed"
+    fi
+    echo "($name: $((SECONDS - start)) s)"
+}
+
 # The compute-only tiers: the core under ASan+UBSan and TSan, the fuzzing
 # harnesses (every seed input, then a few seconds of search each;
-# scripts/fuzz.sh runs them for longer).
+# scripts/fuzz.sh runs them for longer). Line tables are all the debug
+# information their reports need.
 compute_tiers() {
     local san dir start
     for san in address thread; do
         dir="$BUILD/native-$san"
         start=$SECONDS
-        [ -f "$dir/build.ninja" ] || cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKDX_SANITIZE=$san >/dev/null
+        [ -f "$dir/build.ninja" ] || cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKDX_SANITIZE=$san >/dev/null
         if cmake --build "$dir" -j "$JOBS" --target core_tests >"$BUILD/build-$san.log" 2>&1; then
             echo "($san build: $((SECONDS - start)) s)"
             if [ $san = address ]; then
                 # The generator's reproducibility is checked by the plain native run;
                 # under the sanitizers it costs minutes.
-                ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest asan-ubsan "$dir" -E SkinDataGenerator
+                ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_gtest asan-ubsan "$dir/core_tests" --gtest_filter=-*SkinDataGenerator*
             else
                 # The concurrent parts (the TSan build holds only their tests).
-                TSAN_OPTIONS=halt_on_error=1 run_ctest tsan "$dir"
+                TSAN_OPTIONS=halt_on_error=1 run_gtest tsan "$dir/core_tests"
             fi
         else
             tail -30 "$BUILD/build-$san.log"
@@ -107,17 +159,22 @@ compute_tiers() {
     echo "(fuzz: $((SECONDS - start)) s)"
 }
 
+background_tiers() {
+    release_tier
+    compute_tiers
+}
+
 rm -f "$TALLY_BG.done"
-if [ "${KDX_SERIAL:-0}" = 1 ]; then
-    COMPUTE_PID=""
+if [ "$SERIAL" = 1 ]; then
+    BACKGROUND_PID=""
 else
     (
         renice -n 19 -p $BASHPID >/dev/null
         TALLY=$TALLY_BG
-        compute_tiers
+        background_tiers
         echo "done" >>"$TALLY.done"
-    ) </dev/null >"$BUILD/compute-tiers.log" 2>&1 &
-    COMPUTE_PID=$!
+    ) </dev/null >"$BUILD/background-tiers.log" 2>&1 &
+    BACKGROUND_PID=$!
 fi
 
 # Tier 0: include directions of the layers.
@@ -126,54 +183,105 @@ bash "$ROOT/scripts/check_layers.sh" >"$BUILD/layers.log" 2>&1
 grep -v "passed, " "$BUILD/layers.log"
 count_line layers "$BUILD/layers.log" ""
 
-# The release artefacts, for the installer's end-to-end tests; a failure to
-# make them counts as one.
-echo "=== package"
-start=$SECONDS
-if ! "$ROOT/scripts/package.sh" >"$BUILD/package.log" 2>&1; then
-    tail -30 "$BUILD/package.log"
-    tally 0 1 "package: failed"
-fi
-echo "(package: $((SECONDS - start)) s)"
-
 # Tier 1: native.
 run_ctest native "$BUILD/native"
 
-[ -z "$COMPUTE_PID" ] && compute_tiers
+[ -z "$BACKGROUND_PID" ] && background_tiers
 
 # Tier 2 and 3 need a display for Wine.
+XVFBS=()
+start_xvfb() {  # display number
+    Xvfb ":$1" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFBS+=($!)
+    for _ in $(seq 50); do DISPLAY=":$1" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+}
+PREFIXES=("$WINEPREFIX")
+cleanup() {
+    local p
+    for p in "${PREFIXES[@]}"; do WINEPREFIX=$p wineserver -k 2>/dev/null; done
+    [ ${#XVFBS[@]} -gt 0 ] && kill "${XVFBS[@]}" 2>/dev/null
+    [ ${#PREFIXES[@]} -gt 1 ] && rm -rf "${PREFIXES[1]}"
+}
+trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    Xvfb :88 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB=$!
+    start_xvfb 88
     export DISPLAY=:88
-    trap 'kill $XVFB 2>/dev/null; wineserver -k 2>/dev/null' EXIT
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
 # Tier 2: Win32 code under Wine.
 run_ctest wine "$BUILD/win-x86_64"
 
-# Tier 3: end to end, every tests/e2e/*.sh but lib.sh.
+# Tier 3: end to end, every tests/e2e/*.sh but lib.sh: the longest first (as
+# tests/e2e/durations lists them; a script it does not know counts as long),
+# the installer's last, since it waits for the artefacts.
 export KDX_PROGRAM_DIR="$ROOT/out/KDX_Lumo"
-for script in "$ROOT"/tests/e2e/*.sh; do
-    [ "$(basename "$script")" = lib.sh ] && continue
-    name=$(basename "$script" .sh)
-    echo "=== e2e $name"
-    log="$BUILD/e2e-$name.log"
-    start=$SECONDS
-    timeout 600 bash "$script" 2>&1 | tee "$log"
-    echo "(e2e $name: $((SECONDS - start)) s)"
-    count_line "e2e $name" "$log" "e2e "
-done
-wineserver -k 2>/dev/null
+E2E_QUEUE="$BUILD/e2e-queue"
+{
+    for script in "$ROOT"/tests/e2e/*.sh; do
+        name=$(basename "$script" .sh)
+        [ "$name" = lib ] && continue
+        t=$(sed -n "s/^$name \([0-9]*\)$/\1/p" "$ROOT/tests/e2e/durations" | tail -1)
+        [ "$name" = installer ] && t=-1
+        echo "${t:-100000} $name"
+    done
+} | sort -k1,1nr -k2 | cut -d' ' -f2 >"$E2E_QUEUE"
 
-if [ -n "$COMPUTE_PID" ]; then
-    echo "=== waiting for the sanitizer and fuzzing tiers"
+# Takes the next script of the queue; nothing once it is empty.
+next_script() {
+    (
+        flock 9
+        head -1 "$E2E_QUEUE"
+        sed -i 1d "$E2E_QUEUE"
+    ) 9>"$E2E_QUEUE.lock"
+}
+
+# One lane: the next script until none is left, each with its output kept.
+e2e_lane() {  # lane number
+    local name log start
+    TALLY="$BUILD/tally-e2e-$1"
+    while name=$(next_script) && [ -n "$name" ]; do
+        log="$BUILD/e2e-$name.log"
+        if [ "$name" = installer ]; then
+            while [ ! -f "$PACKAGE_STATUS" ]; do sleep 1; done
+        fi
+        start=$SECONDS
+        timeout 600 bash "$ROOT/tests/e2e/$name.sh" >"$log" 2>&1 </dev/null
+        { echo "=== e2e $name"; cat "$log"; echo "(e2e $name: $((SECONDS - start)) s)"; }
+        count_line "e2e $name" "$log" "e2e "
+    done
+}
+
+echo "=== e2e"
+start=$SECONDS
+if [ "$SERIAL" = 1 ]; then
+    e2e_lane 1
+else
+    # The second lane: a display and a copy of the prepared prefix of its own,
+    # and ports of its own for the simulated mouse.
+    start_xvfb 87
+    PREFIXES+=("$WINEPREFIX-lane2")
+    rm -rf "${PREFIXES[1]}"
+    wineserver -w 2>/dev/null  # the registry on the disk as the Wine tier left it
+    cp -a "$WINEPREFIX" "${PREFIXES[1]}"
+    e2e_lane 1 &
+    LANE1=$!
+    (
+        export DISPLAY=:87 WINEPREFIX=${PREFIXES[1]} E2E_PORT_FIRST=47400
+        e2e_lane 2
+    ) &
+    LANE2=$!
+    wait $LANE1 $LANE2
+fi
+echo "(e2e: $((SECONDS - start)) s)"
+cat "$BUILD"/tally-e2e-* >>"$TALLY_FG" 2>/dev/null
+
+if [ -n "$BACKGROUND_PID" ]; then
+    echo "=== waiting for the release build, sanitizer and fuzzing tiers"
     start=$SECONDS
-    wait "$COMPUTE_PID"
+    wait "$BACKGROUND_PID"
     echo "(waited $((SECONDS - start)) s)"
-    cat "$BUILD/compute-tiers.log"
-    [ -f "$TALLY_BG.done" ] || tally 0 1 "sanitizer and fuzzing tiers: did not finish"
+    cat "$BUILD/background-tiers.log"
+    [ -f "$TALLY_BG.done" ] || tally 0 1 "background tiers: did not finish"
 fi
 
 echo "=== summary ($SECONDS s in all)"

@@ -12,7 +12,8 @@
 #   e2e_end                      # prints "N passed, M failed"; exit status 1 on failures
 #
 # Environment: KDX_PROGRAM_DIR (the laid-out program folder, default out/KDX_Lumo),
-# WINEPREFIX (default $HOME/.kdx-wine), DISPLAY (Xvfb is started when unset).
+# WINEPREFIX (default $HOME/.kdx-wine), DISPLAY (Xvfb is started when unset),
+# E2E_PORT_FIRST (the first port tried for the simulated mouse, default 47200).
 # E2E_EXE, when set, is the program e2e_start_program starts (a Windows path)
 # instead of the copy in $E2E_DIR.
 
@@ -52,7 +53,9 @@ e2e_begin() {
 
 e2e_free_port() {
     local p
-    for p in $(seq 47200 47300); do
+    # E2E_PORT_FIRST: where to look, so that scripts running side by side
+    # (scripts/test.sh's lanes) do not take the same port.
+    for p in $(seq "${E2E_PORT_FIRST:-47200}" $(( ${E2E_PORT_FIRST:-47200} + 100 ))); do
         if ! (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null; then echo $p; return; fi
     done
 }
