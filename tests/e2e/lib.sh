@@ -22,6 +22,10 @@ E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 : "${KDX_PROGRAM_DIR:=$E2E_ROOT/out/KDX_Lumo}"
 : "${WINEPREFIX:=$HOME/.kdx-wine}"
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine names Unix files in Windows through the locale's character set: in the
+# C locale (a bare CI shell) a folder named in Japanese would reach the program
+# as one character per byte.
+export LC_ALL=C.UTF-8
 E2E_PASSED=0
 E2E_FAILED=0
 E2E_PORT=""
