@@ -26,6 +26,9 @@ SERIAL=${KDX_SERIAL:-0}
 cd "$ROOT"
 "$ROOT/scripts/setup.sh" || exit 1
 export WINEPREFIX=${WINEPREFIX:-$HOME/.kdx-wine}
+# Wine names Unix files through the locale's character set: without a UTF-8
+# locale (a bare CI shell) the tests' folders named in Japanese are mangled.
+export LC_ALL=C.UTF-8
 # The prefix's first start mostly waits on Wine; it goes beside the build.
 PREFIX_LOG=$(mktemp)
 "$ROOT/scripts/wine-prefix.sh" >"$PREFIX_LOG" 2>&1 &

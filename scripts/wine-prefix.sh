@@ -21,18 +21,19 @@ if [ ! -f "$WINEPREFIX/.kdx-ready" ]; then
     touch "$WINEPREFIX/.kdx-ready"
 fi
 
-# No crash debugger: a program that crashes under the tests ends with its
-# exception code at once, instead of waiting for a debugger no one attends.
-if [ ! -f "$WINEPREFIX/.kdx-no-debugger" ]; then
+# No crash debugger and no crash dialog: a program that crashes under the
+# tests ends with its exception code at once (automatic start of a debugger
+# that is not there), instead of waiting for someone to answer.
+if [ ! -f "$WINEPREFIX/.kdx-no-crash-dialog" ]; then
     reg=$(mktemp --suffix=.reg)
     {
         printf 'Windows Registry Editor Version 5.00\r\n\r\n'
         printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]\r\n'
         printf '"Debugger"=""\r\n'
-        printf '"Auto"="0"\r\n'
+        printf '"Auto"="1"\r\n'
     } | iconv -f UTF-8 -t UTF-16 >"$reg"
     wine regedit /S "$reg" >/dev/null 2>&1 || true
     wineserver -w || true
     rm -f "$reg"
-    touch "$WINEPREFIX/.kdx-no-debugger"
+    touch "$WINEPREFIX/.kdx-no-crash-dialog"
 fi

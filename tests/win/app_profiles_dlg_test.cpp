@@ -155,8 +155,10 @@ protected:
             ::CloseHandle(shooterProcess_.hProcess);
             ::CloseHandle(shooterProcess_.hThread);
         }
-        ::SetFileAttributesW(program_->paths.configPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(program_->paths.configPath.c_str());
+        if (program_ != nullptr) {  // none when SetUp stopped early
+            ::SetFileAttributesW(program_->paths.configPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ::DeleteFileW(program_->paths.configPath.c_str());
+        }
         ::DeleteFileW(shooter_.c_str());
         ::RemoveDirectoryW(gameFolder_.c_str());
         ::RemoveDirectoryW(folder_.c_str());
