@@ -63,6 +63,7 @@ PauseFigures MacroPauses(win::Win32Clock::PreciseWait wait, uint16_t pauseMs, in
     program->ports.clock = &clock;
     program->ports.input = &input;
     MacroRecord& r = program->macros.macros[0];
+    events = std::min(events, MAX_MACRO_EVENTS);  // a record holds no more
     r.eventCount = static_cast<uint8_t>(events);
     for (int k = 0; k < events; ++k)
         r.events[k] = {static_cast<uint8_t>('A' + k % 26), static_cast<uint8_t>(k % 2 ? ACTION_UP : ACTION_DOWN), pauseMs};
@@ -96,7 +97,7 @@ void PauseTiming() {
         uint16_t ms;
         int events;
     };
-    for (const Size size : {Size{1, 400}, Size{5, 200}, Size{16, 100}, Size{100, 30}}) {
+    for (const Size size : {Size{1, 250}, Size{5, 200}, Size{16, 100}, Size{100, 30}}) {
         const PauseFigures before = MacroPauses(win::Win32Clock::PreciseWait::SleepAndSpin, size.ms, size.events);
         const PauseFigures after = MacroPauses(win::Win32Clock::PreciseWait::Best, size.ms, size.events);
         for (const auto& [label, f] : {std::pair{"sleep+spin", before}, std::pair{"timer     ", after}})
