@@ -4,20 +4,27 @@
 set -euo pipefail
 : "${WINEPREFIX:=$HOME/.kdx-wine}"
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/.kdx-ready" ]; then
-    wineboot -i >/dev/null 2>&1 || true
+
+# Imports registry lines (a key, then its values) into the prefix.
+import_reg() {
+    local reg
     reg=$(mktemp --suffix=.reg)
     {
         printf 'Windows Registry Editor Version 5.00\r\n\r\n'
-        printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-        printf '"\xe5\xae\x8b\xe4\xbd\x93"="WenQuanYi Zen Hei"\r\n'
-        printf '"SimSun"="WenQuanYi Zen Hei"\r\n'
-        printf '"NSimSun"="WenQuanYi Zen Hei"\r\n'
-        printf '"MS Shell Dlg"="Tahoma"\r\n'
+        printf '%s\r\n' "$@"
     } | iconv -f UTF-8 -t UTF-16 >"$reg"
     wine regedit /S "$reg" >/dev/null 2>&1 || true
     wineserver -w || true
     rm -f "$reg"
+}
+
+if [ ! -f "$WINEPREFIX/.kdx-ready" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    import_reg '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+        '"宋体"="WenQuanYi Zen Hei"' \
+        '"SimSun"="WenQuanYi Zen Hei"' \
+        '"NSimSun"="WenQuanYi Zen Hei"' \
+        '"MS Shell Dlg"="Tahoma"'
     touch "$WINEPREFIX/.kdx-ready"
 fi
 
@@ -25,15 +32,8 @@ fi
 # tests ends with its exception code at once (automatic start of a debugger
 # that is not there), instead of waiting for someone to answer.
 if [ ! -f "$WINEPREFIX/.kdx-no-crash-dialog" ]; then
-    reg=$(mktemp --suffix=.reg)
-    {
-        printf 'Windows Registry Editor Version 5.00\r\n\r\n'
-        printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]\r\n'
-        printf '"Debugger"=""\r\n'
-        printf '"Auto"="1"\r\n'
-    } | iconv -f UTF-8 -t UTF-16 >"$reg"
-    wine regedit /S "$reg" >/dev/null 2>&1 || true
-    wineserver -w || true
-    rm -f "$reg"
+    import_reg '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]' \
+        '"Debugger"=""' \
+        '"Auto"="1"'
     touch "$WINEPREFIX/.kdx-no-crash-dialog"
 fi

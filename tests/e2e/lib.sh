@@ -72,7 +72,9 @@ e2e_start_program() {
         wine "${E2E_EXE:-KDX_Lumo.exe}" >"$E2E_DIR/wine.out" 2>&1) &
     E2E_PID=$!
     local i
-    for i in $(seq 200); do
+    # A minute at most: Wine's first start in a prefix (its services) on a
+    # machine busy with other tiers can take a good part of it.
+    for i in $(seq 600); do
         E2E_WID=$(xdotool search --name '^KORVIX3$' 2>/dev/null | head -1)
         if [ -n "$E2E_WID" ] && (exec 3<>/dev/tcp/127.0.0.1/$E2E_PORT) 2>/dev/null; then
             sleep 0.5
@@ -80,7 +82,10 @@ e2e_start_program() {
         fi
         sleep 0.1
     done
-    e2e_log "program did not come up"
+    # A failure of its own: a script that stops here must not end with
+    # nothing failed.
+    e2e_log "FAIL program did not come up"
+    E2E_FAILED=$((E2E_FAILED + 1))
     return 1
 }
 
