@@ -4,6 +4,8 @@
 // next save, and an original an earlier kdxctl moved aside comes back.
 #include <gtest/gtest.h>
 
+#include "disk_files.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,15 +39,8 @@ fs::path FreshFolder(const std::string& name) {
     return folder;
 }
 
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using testing::ReadFile;
+using testing::WriteFile;
 
 std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
