@@ -38,6 +38,8 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         fdNode_.erase(fd);
         inner_.Close(fd);
+        // A test may be waiting for the agent to let go of the mouse.
+        changed_.notify_all();
     }
     bool ReportDescriptor(int fd, Bytes& bytes) override {
         std::lock_guard<std::mutex> guard(mutex_);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -299,6 +300,49 @@ TEST_F(AgentRunTest, WaitsForAMouseThatIsNotThereYet) {
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.err.find("no KORVIX3 found (USB vendor 18F8, product 0F99); waiting for it"), std::string::npos)
         << r.err;
+    EXPECT_EQ(FeatureLines(), [&] {
+        Lines l = ReportsOf(1);
+        l.push_back("07 20 00 00");
+        return l;
+    }());
+}
+
+// The agent's stop as the host answers it, and something to do when the
+// listener asks for it (it asks right after a read that found no mouse).
+class StopAskedHook : public ctl::AgentSignals {
+public:
+    explicit StopAskedHook(fakes::FakeAgentHost& host) : host_(host) {}
+    bool StopRequested() override {
+        if (onAsked && !asked_.exchange(true)) onAsked();
+        return host_.StopRequested();
+    }
+    ctl::Wake WaitForDevices(uint32_t ms) override { return host_.WaitForDevices(ms); }
+
+    std::function<void()> onAsked;
+
+private:
+    fakes::FakeAgentHost& host_;
+    std::atomic<bool> asked_{false};
+};
+
+TEST_F(AgentRunTest, AMouseOpenedWhileTheListenerFoundNoneIsReadNotTakenForGone) {
+    // The listener finds no mouse, and before it decides what that means
+    // the mouse comes and is pushed its profile: it must read that mouse,
+    // not close it as one that went away.
+    StopAskedHook signals(host);
+    system.signals = &signals;
+    std::atomic<bool> pushedMeanwhile{false};
+    signals.onAsked = [&] {
+        host.Plug(0);
+        pushedMeanwhile = host.PassTime(REAPPLY_SETTLE_MS) &&
+                          host.WaitFor([&] { return host.FeaturesLocked().size() == 10; });
+    };
+    Start();
+    ASSERT_TRUE(Settled(10));
+    EXPECT_TRUE(pushedMeanwhile);
+    const CtlResult r = Stop();
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err.find("is gone"), std::string::npos) << r.err;
     EXPECT_EQ(FeatureLines(), [&] {
         Lines l = ReportsOf(1);
         l.push_back("07 20 00 00");

@@ -236,12 +236,15 @@ void Agent::ReportActivation() {
 // The listener thread: the program's own listener step while the mouse is
 // open; when a read fails the mouse is gone (hidraw fails a read of a node
 // whose device went), which the program's presence carries out, and the
-// thread sleeps until discovery opens the mouse again.
+// thread sleeps until discovery opens the mouse again. A step that found no
+// link while the agent's loop opened one meanwhile only means another step.
 void Agent::Listen() {
     Program& p = program();
     DeviceLink& device = p.device;
     uint32_t failures = 0;
     while (!device.stopListener.load()) {
+        // A failed read tells of the link it read from only.
+        const HidHandle reading = device.readHandle.load();
         if (ListenerStep(p)) {
             ReportActivation();
             continue;
@@ -249,7 +252,10 @@ void Agent::Listen() {
         if (device.stopListener.load() || system_.signals->StopRequested()) return;
         {
             std::lock_guard<std::mutex> guard(presenceMutex_);
-            if (IsValidHandle(device.readHandle.load())) {
+            const HidHandle current = device.readHandle.load();
+            // The mouse was opened since (the agent's loop found it): read it.
+            if (current != reading) continue;
+            if (IsValidHandle(current)) {
                 presence_.OnEvent(SystemEvent::MouseRemoved, system_.clock->NowMs());
                 arrivalAsked_ = false;
                 toldDenied_ = false;
