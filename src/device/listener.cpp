@@ -178,13 +178,18 @@ uint32_t ListenerRetryPause(uint32_t failures) {
 
 void ListenerIdle(Program& program, uint32_t& failures) {
     DeviceLink& device = program.device;
+    bool noHandle;
     {
+        // Looked at in one step with the closing: a handle retired after
+        // this is still current here, so the listener reads (and fails) once
+        // more and closes it then, rather than sleeping with it open.
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         if (program.ports.hid)
             for (HidHandle h : device.retiredReadHandles) program.ports.hid->Close(h);
         device.retiredReadHandles.clear();
+        noHandle = !IsValidHandle(device.readHandle.load());
     }
-    if (!IsValidHandle(device.readHandle.load())) {
+    if (noHandle) {
         // No mouse (or its read collection would not open): nothing to poll.
         // Discovery wakes this when it has opened a read handle.
         std::unique_lock<std::mutex> sleep(device.listenerMutex);
