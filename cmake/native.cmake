@@ -15,6 +15,20 @@ endif()
 add_executable(core_tests ${KDX_NATIVE_TESTS})
 target_include_directories(core_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools/kdxctl)
 target_link_libraries(core_tests PRIVATE kdx_core kdxctl_verbs GTest::gtest GTest::gtest_main GTest::gmock)
+# Built from nothing (a fresh clone, the sanitizer variants), the headers
+# every test file reads are compiled once: a quarter less time for the tests.
+# Off under a compiler launcher such as ccache, which would not cache the
+# files that use them.
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+  set(KDX_TEST_PCH_DEFAULT OFF)
+else()
+  set(KDX_TEST_PCH_DEFAULT ON)
+endif()
+option(KDX_TEST_PCH "Precompile the headers the native tests share" ${KDX_TEST_PCH_DEFAULT})
+if(KDX_TEST_PCH)
+  target_precompile_headers(core_tests PRIVATE <gtest/gtest.h> <vector> <string> <thread> <fstream> <filesystem>
+    <sstream> <set> <memory> <chrono> <algorithm> <optional> <map> <atomic> <functional> <mutex>)
+endif()
 gtest_discover_tests(core_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "KDX_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 
