@@ -56,10 +56,10 @@ e2e_begin() {
 }
 
 e2e_free_port() {
-    local p
     # E2E_PORT_FIRST: where to look, so that scripts running side by side
     # (scripts/test.sh's lanes) do not take the same port.
-    for p in $(seq "${E2E_PORT_FIRST:-47200}" $(( ${E2E_PORT_FIRST:-47200} + 100 ))); do
+    local p first=${E2E_PORT_FIRST:-47200}
+    for p in $(seq "$first" $((first + 100))); do
         if ! (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null; then echo $p; return; fi
     done
 }

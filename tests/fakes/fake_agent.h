@@ -152,7 +152,6 @@ public:
     }
     // To be called inside WaitFor's condition only.
     int ReadsWaiting() const { return readsWaiting_; }
-    int DeviceWaits() const { return deviceWaits_; }
     // The agent waits, and has taken every change.
     bool AgentIdle() const { return waiting_ && changes_ == changesTaken_; }
     size_t OpenFds() const { return fdNode_.size(); }

@@ -126,6 +126,19 @@ protected:
         }
         return true;
     }
+    // Waits (bounded) until the agent holds no key or button down.
+    bool NothingHeld() {
+        return uinput.WaitUntil(
+            [](const std::vector<fakes::FakeUinput::Written>&, const std::set<uint16_t>& down) { return down.empty(); });
+    }
+    // The activation click, then button 3; the run ends by the stop the
+    // test gives meanwhile.
+    void ClickButton3UntilTheStop() {
+        ASSERT_TRUE(Settled(10));
+        host.Send(VENDOR_NODE, {6, 0});
+        host.Send(VENDOR_NODE, {6, 0xF3});
+        runner.join();
+    }
     Lines ReportsOf(int profile) {
         const CtlResult r = RunCtl({"reports", "--config", config, std::to_string(profile)});
         EXPECT_EQ(r.code, 0) << r.err;
@@ -215,14 +228,10 @@ TEST_F(AgentRunTest, TheStopLetsGoOfAKeyAShortcutHoldsAtOnce) {
         // SIGTERM half way through the copy's hold: the agent lets go
         // without waiting for the hold to end.
         host.RequestStop();
-        releasedDuringHold = uinput.WaitUntil(
-            [](const std::vector<fakes::FakeUinput::Written>&, const std::set<uint16_t>& down) { return down.empty(); });
+        releasedDuringHold = NothingHeld();
     };
     Start();
-    ASSERT_TRUE(Settled(10));
-    host.Send(VENDOR_NODE, {6, 0});
-    host.Send(VENDOR_NODE, {6, 0xF3});
-    runner.join();
+    ASSERT_NO_FATAL_FAILURE(ClickButton3UntilTheStop());
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_TRUE(releasedDuringHold);
     const std::vector<KeyStep> steps = uinput.Steps();
@@ -271,14 +280,10 @@ TEST_F(AgentRunTest, SigtermWhileAMacroHoldsAKeyReleasesItBeforeTheDeviceGoes) {
         // without waiting for the pause to end.
         if (!uinput.KeysDown().count(KEY_A) || terms++ != 0) return;
         ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-        releasedAtOnce = uinput.WaitUntil(
-            [](const std::vector<fakes::FakeUinput::Written>&, const std::set<uint16_t>& down) { return down.empty(); });
+        releasedAtOnce = NothingHeld();
     };
     Start();
-    ASSERT_TRUE(Settled(10));
-    host.Send(VENDOR_NODE, {6, 0});
-    host.Send(VENDOR_NODE, {6, 0xF3});
-    runner.join();
+    ASSERT_NO_FATAL_FAILURE(ClickButton3UntilTheStop());
 
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_TRUE(releasedAtOnce);
