@@ -18,6 +18,11 @@
 # installer's script waits for the artefacts. Output of the background and of
 # each script follows once it is done.
 # KDX_SERIAL=1 runs everything one after the other, in one lane.
+# KDX_DISPLAY_1 and KDX_DISPLAY_2 (default 88 and 87) are the X displays the
+# lanes start when there is none, E2E_PORT_FIRST (default 47200) the first port
+# lane 1 tries for the simulated mouse (lane 2: 200 above it): several runs
+# side by side on one machine each take their own, and a Wine prefix of their
+# own (WINEPREFIX).
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KDX_BUILD_DIR:-$ROOT/build}
@@ -207,8 +212,8 @@ cleanup() {
 }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    start_xvfb 88
-    export DISPLAY=:88
+    start_xvfb "${KDX_DISPLAY_1:-88}"
+    export DISPLAY=":${KDX_DISPLAY_1:-88}"
 fi
 
 # Tier 2: Win32 code under Wine.
@@ -261,7 +266,7 @@ if [ "$SERIAL" = 1 ]; then
 else
     # The second lane: a display and a copy of the prepared prefix of its own,
     # and ports of its own for the simulated mouse.
-    start_xvfb 87
+    start_xvfb "${KDX_DISPLAY_2:-87}"
     PREFIXES+=("$WINEPREFIX-lane2")
     rm -rf "${PREFIXES[1]}"
     wineserver -w 2>/dev/null  # the registry on the disk as the Wine tier left it
@@ -269,7 +274,7 @@ else
     e2e_lane 1 &
     LANE1=$!
     (
-        export DISPLAY=:87 WINEPREFIX=${PREFIXES[1]} E2E_PORT_FIRST=47400
+        export DISPLAY=":${KDX_DISPLAY_2:-87}" WINEPREFIX=${PREFIXES[1]} E2E_PORT_FIRST=$((${E2E_PORT_FIRST:-47200} + 200))
         e2e_lane 2
     ) &
     LANE2=$!
