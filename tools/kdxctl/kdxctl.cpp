@@ -25,11 +25,15 @@ std::vector<Verb>& Verbs() {
 
 VerbRegistrar::VerbRegistrar(const Verb& verb) { Verbs().push_back(verb); }
 
-int Usage(Io io) {
+std::vector<Verb> SortedVerbs() {
     std::vector<Verb> verbs = Verbs();
     std::sort(verbs.begin(), verbs.end(), [](const Verb& a, const Verb& b) { return std::strcmp(a.name, b.name) < 0; });
+    return verbs;
+}
+
+int Usage(Io io) {
     std::fprintf(io.err, "usage:\n");
-    for (const Verb& v : verbs) std::fprintf(io.err, "%s\n", v.usage);
+    for (const Verb& v : SortedVerbs()) std::fprintf(io.err, "%s\n", v.usage);
     return EXIT_USAGE;
 }
 
@@ -43,8 +47,10 @@ int Run(const std::vector<std::string>& args, Io io) {
             return EXIT_USAGE;
         }
     }
+    // The usual spellings of a request for help.
+    const std::string first = args[0] == "--help" || args[0] == "-h" ? std::string("help") : args[0];
     for (const Verb& v : Verbs()) {
-        if (args[0] == v.name) return v.run(std::vector<std::string>(args.begin() + 1, args.end()), io);
+        if (first == v.name) return v.run(std::vector<std::string>(args.begin() + 1, args.end()), io);
     }
     return Usage(io);
 }

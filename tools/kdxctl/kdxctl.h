@@ -29,6 +29,8 @@ struct Verb {
     const char* name;
     const char* usage;  // one or more lines, each "kdxctl ..."
     VerbFn run;
+    // What the verb does, for `kdxctl help` and the manual page (help.h).
+    const char* summary = nullptr;
 };
 
 // A static VerbRegistrar in a verb's file adds it to the table.
@@ -44,6 +46,8 @@ int RunWide(int argc, wchar_t** argv, FILE* out, FILE* err);
 int Run(const std::vector<std::string>& args, Io io);
 // Prints the usage of every verb to err and returns EXIT_USAGE.
 int Usage(Io io);
+// Every registered verb, by name.
+std::vector<Verb> SortedVerbs();
 
 // Text helpers shared by the verbs. Run has checked that every argument is
 // UTF-8 (kdx::ToUtf8 in base/utf8.h turns wide text back).

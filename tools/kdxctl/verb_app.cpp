@@ -144,7 +144,11 @@ const VerbRegistrar kRegistrar({"app",
                                 "  kdxctl app add [--config PATH] PROGRAM N\n"
                                 "  kdxctl app remove [--config PATH] PROGRAM\n"
                                 "  kdxctl app default [--config PATH] N",
-                                RunApp});
+                                RunApp,
+                                "The rules of [AppProfiles] in config.ini that choose the profile for the application in "
+                                "front. list prints Enabled, Default and the rules; add makes PROGRAM (a file name, or a "
+                                "whole path) choose profile N; remove drops its rule; default sets the profile of "
+                                "programs no rule names (0 keeps the current one)."});
 
 }  // namespace
 }  // namespace kdx::ctl

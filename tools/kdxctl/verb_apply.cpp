@@ -46,7 +46,10 @@ int RunApply(const std::vector<std::string>& args, Io io) {
     return EXIT_OK;
 }
 
-const VerbRegistrar kRegistrar({"apply", "  kdxctl apply [--config PATH] [N]", RunApply});
+const VerbRegistrar kRegistrar({"apply", "  kdxctl apply [--config PATH] [N]", RunApply,
+                                "Pushes profile N of config.ini (default: its CurConfig) to the mouse: exactly the ten "
+                                "reports kdxctl reports prints, in that order, each printed as it is sent. The file is "
+                                "not changed."});
 
 }  // namespace
 }  // namespace kdx::ctl

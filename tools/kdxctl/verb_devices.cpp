@@ -30,7 +30,11 @@ int RunDevices(const std::vector<std::string>& args, Io io) {
     return session.TellOpenFailures() ? EXIT_FAILURE_ : EXIT_OK;
 }
 
-const VerbRegistrar kRegistrar({"devices", "  kdxctl devices", RunDevices});
+const VerbRegistrar kRegistrar({"devices", "  kdxctl devices", RunDevices,
+                                "Lists every collection of every attached KORVIX3: its path (on Linux /dev/hidrawN, or "
+                                "/dev/hidrawN#K for the K-th collection of one node), the usage page and usage of its "
+                                "top-level collection, its report lengths, and which is the feature collection (0xFF01, "
+                                "where profiles go) and which the input collection (0xFF00, button events)."});
 
 }  // namespace
 }  // namespace kdx::ctl

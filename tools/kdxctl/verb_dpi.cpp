@@ -42,7 +42,9 @@ int RunDpi(const std::vector<std::string>& args, Io io) {
     return EXIT_OK;
 }
 
-const VerbRegistrar kRegistrar({"dpi", "  kdxctl dpi [--config PATH] LEVEL", RunDpi});
+const VerbRegistrar kRegistrar({"dpi", "  kdxctl dpi [--config PATH] LEVEL", RunDpi,
+                                "Sends the DPI-and-lighting report of level LEVEL (1..4) of the current profile, as the "
+                                "program does after a DPI step. The file is not changed."});
 
 }  // namespace
 }  // namespace kdx::ctl

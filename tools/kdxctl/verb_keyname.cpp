@@ -16,7 +16,8 @@ int RunKeyName(const std::vector<std::string>& args, Io io) {
     return EXIT_OK;
 }
 
-const VerbRegistrar kRegistrar({"keyname", "  kdxctl keyname CODE", RunKeyName});
+const VerbRegistrar kRegistrar({"keyname", "  kdxctl keyname CODE", RunKeyName,
+                                "Prints the name the macro editor shows for key code CODE (0..255, decimal or 0x...)."});
 
 }  // namespace
 }  // namespace kdx::ctl

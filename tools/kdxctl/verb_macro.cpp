@@ -158,10 +158,15 @@ int RunMacro(const std::vector<std::string>& args, Io io) {
 }
 
 const VerbRegistrar kRegistrar({"macro",
-                                "  kdxctl macro show FILE\n  kdxctl macro copy FROM TO\n"
+                                "  kdxctl macro show FILE\n  kdxctl macro copy FROMFILE TOFILE\n"
                                 "  kdxctl macro export [--file MACROFILE] NAME|INDEX\n"
                                 "  kdxctl macro import [--file MACROFILE] TEXTFILE",
-                                RunMacro});
+                                RunMacro,
+                                "show lists every macro of a macro file with its events; copy writes the macros of "
+                                "FROMFILE to TOFILE as the program saves them; export prints one macro, by name or "
+                                "index, as text; import adds the macro of such a text to MACROFILE, or replaces the "
+                                "macro of the same name. Import while KDX_Lumo is not running, or it saves its own "
+                                "table over the file."});
 
 }  // namespace
 }  // namespace kdx::ctl

@@ -108,7 +108,10 @@ int RunProfile(const std::vector<std::string>& args, Io io) {
 const VerbRegistrar kRegistrar({"profile",
                                 "  kdxctl profile show [--config PATH] [--reset] N\n"
                                 "  kdxctl profile copy [--config PATH] FROM TO",
-                                RunProfile});
+                                RunProfile,
+                                "show prints profile N (0..7) of config.ini key by key, as the program loads it "
+                                "(--reset: its factory settings); copy copies profile FROM over profile TO, as the "
+                                "program saves it."});
 
 }  // namespace
 }  // namespace kdx::ctl

@@ -42,7 +42,9 @@ int RunReports(const std::vector<std::string>& args, Io io) {
     return EXIT_OK;
 }
 
-const VerbRegistrar kRegistrar({"reports", "  kdxctl reports [--config PATH] N", RunReports});
+const VerbRegistrar kRegistrar({"reports", "  kdxctl reports [--config PATH] N", RunReports,
+                                "Prints the ten feature reports a push of profile N (0..7) would send, computed from "
+                                "config.ini alone: no file is written and no mouse is needed."});
 
 }  // namespace
 }  // namespace kdx::ctl

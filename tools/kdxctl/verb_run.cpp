@@ -55,7 +55,11 @@ int RunRun(const std::vector<std::string>& args, Io io) {
     return RunAgent(system->System(), options, io);
 }
 
-const VerbRegistrar kRegistrar({"run", "  kdxctl run [--config PATH] [--macros PATH]\n  kdxctl run --help", RunRun});
+const VerbRegistrar kRegistrar({"run", "  kdxctl run [--config PATH] [--macros PATH]\n  kdxctl run --help", RunRun,
+                                "Linux only: the resident agent. Pushes the current profile, waits for the activation "
+                                "click, then carries out the host-side buttons (DPI steps, shortcuts, lock, programs, "
+                                "next profile, macros) through a virtual keyboard and mouse made with /dev/uinput, until "
+                                "SIGINT or SIGTERM. run --help says more."});
 
 }  // namespace
 }  // namespace kdx::ctl

@@ -10,7 +10,8 @@ int RunVersion(const std::vector<std::string>& args, Io io) {
     return EXIT_OK;
 }
 
-const VerbRegistrar kRegistrar({"version", "  kdxctl version", RunVersion});
+const VerbRegistrar kRegistrar({"version", "  kdxctl version", RunVersion,
+                                "Prints kdxctl's version, which is KDX_Lumo's."});
 
 }  // namespace
 }  // namespace kdx::ctl

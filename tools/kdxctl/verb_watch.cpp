@@ -53,7 +53,10 @@ int RunWatch(const std::vector<std::string>& args, Io io) {
     return EXIT_OK;
 }
 
-const VerbRegistrar kRegistrar({"watch", "  kdxctl watch [--config PATH]", RunWatch});
+const VerbRegistrar kRegistrar({"watch", "  kdxctl watch [--config PATH]", RunWatch,
+                                "Prints each input report of the mouse's input collection as it arrives, in hex, with "
+                                "what the program would do with it (activation, which button, which function of the "
+                                "current profile), until Ctrl+C."});
 
 }  // namespace
 }  // namespace kdx::ctl
