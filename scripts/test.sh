@@ -6,6 +6,7 @@
 #   2. the Win32 adapters and the framework layer under Wine (ctest);
 #   3. end to end: the real KDX_Lumo.exe under Wine and Xvfb (tests/e2e),
 #      the release artefacts of scripts/package.sh and their installer among them;
+#      the Debian package in a clean Debian root (tests/package/deb.sh);
 #   and the fuzzing harnesses briefly (clang, libFuzzer, ASan+UBSan: fuzz/).
 # Ends with one line "N passed, M failed" over all tiers.
 #
@@ -167,8 +168,25 @@ compute_tiers() {
     echo "(fuzz: $((SECONDS - start)) s)"
 }
 
+# The Debian package: lintian, then install, use and purge in a clean Debian
+# root (tests/package/deb.sh). The root, made from Debian's mirror, is made
+# while the release build runs.
+deb_tier() {  # pid of the root's making
+    local start=$SECONDS
+    echo "=== deb"
+    wait "$1"
+    cat "$BUILD/deb-root.log"
+    bash "$ROOT/tests/package/deb.sh" >"$BUILD/deb.log" 2>&1
+    grep -v '^ok ' "$BUILD/deb.log"
+    count_line deb "$BUILD/deb.log" ""
+    echo "(deb: $((SECONDS - start)) s)"
+}
+
 background_tiers() {
+    bash "$ROOT/tests/package/deb.sh" prepare >"$BUILD/deb-root.log" 2>&1 &
+    local root=$!
     release_tier
+    deb_tier $root
     compute_tiers
 }
 
