@@ -1,7 +1,8 @@
 ; KDX_Lumo's installer: per user, without elevation, into
 ; %LOCALAPPDATA%\Programs\KDX_Lumo. scripts/package.sh builds it:
 ;   makensis -DVERSION=1.2.3 -DPUBLISHER=... -DPROGRAM_DIR=<laid-out program folder>
-;            -DICON=<KDX_Lumo.ico> -DOUTFILE=<setup.exe> [-DX64] KDX_Lumo.nsi
+;            -DICON=<KDX_Lumo.ico> -DPICTURES=<skingen's installer folder>
+;            -DOUTFILE=<setup.exe> [-DX64] KDX_Lumo.nsi
 ; X64 makes an x86-64 installer around the x86_64 build (for running it under
 ; Wine); the release is the 32-bit one.
 ;
@@ -20,6 +21,9 @@ Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestSupportedOS all
+; Drawn at the display's scale, with pictures drawn for it (PicturesForDpi),
+; rather than stretched by the system.
+ManifestDPIAware true
 
 !define PRODUCT "KDX_Lumo"
 !define EXE "KDX_Lumo.exe"
@@ -48,9 +52,30 @@ ShowUninstDetails nevershow
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
-!define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
-!define MUI_FINISHPAGE_RUN_TEXT "Start KDX_Lumo now"
 
+; The program's look: skingen draws the pictures from the window's palette
+; and shapes; the header band and the welcome and finish pages take the
+; window's background and its white text. Classic check boxes, since a themed
+; one keeps black text whatever its colours.
+!include "${PICTURES}/colours.nsh"
+!define MUI_BGCOLOR "${KDX_BACKGROUND}"
+!define MUI_TEXTCOLOR "${KDX_TEXT}"
+!define MUI_FORCECLASSICCONTROLS
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "${PICTURES}/header-100.bmp"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${PICTURES}/wizard-100.bmp"
+!define MUI_CUSTOMFUNCTION_GUIINIT PicturesForDpi
+!define MUI_CUSTOMFUNCTION_UNGUIINIT un.PicturesForDpi
+
+; "Start KDX_Lumo now" opens the Start-menu shortcut, so that the program
+; starts exactly as from the Start menu (its folder, no arguments), not as a
+; child of Setup.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Start KDX_Lumo now"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartAsTheShortcutDoes
+
+!insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -67,6 +92,41 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${PRODUCT} ${VERSION} Setup"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright (C) ${PUBLISHER}"
+
+; The pictures drawn for the display's scale: the smallest set drawn for at
+; least that scale (the largest beyond 200 %), fitted to its control. MUI has
+; loaded the 100 % set already; the welcome and finish pages load theirs from
+; the file when they are shown.
+!macro PICTURES_AT UN PERCENT
+  !if "${UN}" == ""
+    File "/oname=$PLUGINSDIR\modern-wizard.bmp" "${PICTURES}/wizard-${PERCENT}.bmp"
+  !endif
+  File "/oname=$PLUGINSDIR\modern-header.bmp" "${PICTURES}/header-${PERCENT}.bmp"
+  SetBrandingImage /IMGID=1046 /RESIZETOFIT "$PLUGINSDIR\modern-header.bmp"
+!macroend
+!macro PICTURES_FOR_DPI UN
+Function ${UN}PicturesForDpi
+  InitPluginsDir
+  System::Call 'user32::GetDC(p 0) p.r1'
+  System::Call 'gdi32::GetDeviceCaps(p r1, i 88) i.r0' ; LOGPIXELSX
+  System::Call 'user32::ReleaseDC(p 0, p r1)'
+  ${If} $0 > 168
+    !insertmacro PICTURES_AT "${UN}" 200
+  ${ElseIf} $0 > 144
+    !insertmacro PICTURES_AT "${UN}" 175
+  ${ElseIf} $0 > 120
+    !insertmacro PICTURES_AT "${UN}" 150
+  ${ElseIf} $0 > 96
+    !insertmacro PICTURES_AT "${UN}" 125
+  ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro PICTURES_FOR_DPI ""
+!insertmacro PICTURES_FOR_DPI "un."
+
+Function StartAsTheShortcutDoes
+  ExecShell "open" "$SMPROGRAMS\${PRODUCT}.lnk"
+FunctionEnd
 
 ; Waits while KDX_Lumo runs: Retry/Cancel when interactive; a silent run ends
 ; at once with EXIT_RUNNING. Called before anything is changed.

@@ -56,6 +56,21 @@ e2e_check "portable zip: the whole program folder" \
     bash -c "cd '$W/zip/KDX_Lumo' && [ -f kdxctl.exe ] && [ -f config.ini ] && [ -f Macro.dat ] && diff -r skins '$KDX_PROGRAM_DIR/skins' >/dev/null"
 e2e_check "x64 installer: an x86-64 installer" [ "$(pe_machine "$SETUP64")" = 8664 ]
 
+# The icon images of an executable (or of a resource file), in any order.
+BUILD_DIR=${KDX_BUILD_DIR:-$E2E_ROOT/build}
+icon_images() {
+    x86_64-w64-mingw32-windres -i "$1" -O rc 2>/dev/null |
+        awk '/RT_ICON \*\//{on=1; b=""; next} on && /^BEGIN/{next} on && /^END/{on=0; print b; next} on {gsub(/[ \t]/,""); b=b $0}' | sort
+}
+echo "1 ICON \"$BUILD_DIR/native/program-data/KDX_Lumo.ico\"" >"$W/icon.rc"
+PROGRAM_ICON=$(x86_64-w64-mingw32-windres -i "$W/icon.rc" -O res -o "$W/icon.res" && icon_images "$W/icon.res")
+has_program_icon() {  # executables...
+    local exe
+    [ -n "$PROGRAM_ICON" ] || return 1
+    for exe in "$@"; do [ "$(icon_images "$exe")" = "$PROGRAM_ICON" ] || return 1; done
+}
+e2e_check "both installers carry the program's icon" has_program_icon "$SETUP32" "$SETUP64"
+
 # --- the installer under Wine ------------------------------------------------
 
 # A fresh user profile: a prefix of its own, so that nothing of another test
@@ -121,6 +136,7 @@ rc=$?
 e2e_check "silent install exits 0" [ "$rc" -eq 0 ]
 e2e_check "the program folder is installed" \
     bash -c "cd '$INST' && cmp -s KDX_Lumo.exe '$KDX_PROGRAM_DIR/KDX_Lumo.exe' && cmp -s kdxctl.exe '$KDX_PROGRAM_DIR/kdxctl.exe' && cmp -s config.ini '$KDX_PROGRAM_DIR/config.ini' && cmp -s Macro.dat '$KDX_PROGRAM_DIR/Macro.dat' && diff -r skins '$KDX_PROGRAM_DIR/skins' >/dev/null && [ -f Uninstall.exe ]"
+e2e_check "the uninstaller carries the program's icon" has_program_icon "$INST/Uninstall.exe"
 e2e_check "a Start-menu shortcut to the program" grep -qa 'KDX_Lumo.exe' "$MENU/KDX_Lumo.lnk"
 e2e_check "a Startup shortcut (on by default)" grep -qa 'KDX_Lumo.exe' "$STARTUP/KDX_Lumo.lnk"
 # The shortcuts' strings are UTF-16: compared with their zero bytes dropped.
@@ -250,5 +266,93 @@ wait_uninstall_windows 1 && sleep 1 && xdotool key Return
 for _ in $(seq 100); do [ -e "$KDX" ] || break; sleep 0.1; done
 e2e_check "uninstall with the user's files removes the leftovers of interrupted saves and the folder" [ ! -e "$KDX" ]
 [ -e "$KDX" ] && ls -la "$KDX"
+
+# --- the installer's pages, in the program's look ----------------------------
+
+# Setup by hand, Return on each page: welcome, components, folder, then the
+# finish page with "Start KDX_Lumo now" ticked. Each page is kept as a
+# picture in out/installer-pages. Setup hands the simulated mouse's port to
+# what it starts.
+PAGES="$E2E_ROOT/out/installer-pages"
+PICTURES="$BUILD_DIR/native/program-data/installer"
+rm -rf "$PAGES" && mkdir -p "$PAGES"
+# Its title is "KDX_Lumo Setup", with the page's name after it on some pages.
+setup_window() { xdotool search --onlyvisible --name '^KDX_Lumo Setup' 2>/dev/null | head -1; }
+# Waits for the window to show something other than the picture given, and
+# to hold still; then keeps it.
+page_after() {  # previous picture (or ""), picture to write
+    local i id
+    for i in $(seq 150); do
+        id=$(setup_window)
+        if [ -n "$id" ] && import -window "$id" "$2" 2>/dev/null &&
+            { [ -z "$1" ] || [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != 0 ]; }; then
+            sleep 0.7
+            import -window "$id" "$W/still.png" 2>/dev/null &&
+                [ "$(compare -metric AE "$2" "$W/still.png" null: 2>&1)" = 0 ] && return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+# Keys go to the window in front.
+press_return() { xdotool key Return 2>/dev/null; }
+# The side picture of the welcome and finish pages, as drawn: the window's
+# left edge down to the buttons' band, fitted back to the picture's size
+# (Wine's dialog units make the control a little taller than Windows').
+shows_side_picture() {  # page picture
+    local height
+    for height in $(seq 250 600); do
+        [ "$(convert "$1" -format '%[fx:int(255*p{5,'"$height"'}.r)]' info:)" -gt 150 ] && break
+    done
+    convert "$1" -crop "164x$height+0+0" +repage -resize '164x314!' "$W/side.png" &&
+        [ "$(compare -metric AE -fuzz 8% "$W/side.png" "$PICTURES/wizard-100.bmp" null: 2>&1)" -lt 1000 ]
+}
+# The header band in the window's background, with the picture's neon in
+# its right-hand end.
+shows_header() {  # page picture
+    local width accent
+    width=$(identify -format %w "$1")
+    accent=$(convert "$1" -crop "160x60+$((width - 160))+0" +repage -fuzz 25% -fill black +opaque '#00e5ff' \
+        -fill white -opaque '#00e5ff' -format '%[fx:int(mean*w*h)]' info:)
+    [ "$(e2e_pixel "$1" $((width / 2)) 54)" = "$(printf '%d %d %d' 0x0d 0x10 0x16)" ] && [ "$accent" -gt 200 ]
+}
+E2E_PORT=$(e2e_free_port)
+KORVIX3_SIMULATED_MOUSE=$E2E_PORT wine "$SETUP64" >/dev/null 2>&1 &
+page_after "" "$PAGES/welcome.png"
+e2e_check "the welcome page shows the program's side picture" shows_side_picture "$PAGES/welcome.png"
+press_return
+page_after "$PAGES/welcome.png" "$PAGES/components.png"
+e2e_check "the components page has the program's header" shows_header "$PAGES/components.png"
+press_return
+page_after "$PAGES/components.png" "$PAGES/folder.png"
+e2e_check "the folder page has the program's header" shows_header "$PAGES/folder.png"
+press_return
+page_after "$PAGES/folder.png" "$PAGES/finish.png"
+e2e_check "the finish page shows the program's side picture" shows_side_picture "$PAGES/finish.png"
+e2e_log "installer pages: $PAGES/{welcome,components,folder,finish}.png"
+press_return
+# Finish with "Start KDX_Lumo now": the program as the Start-menu shortcut
+# starts it, its window shown and its profile pushed.
+started_from_finish() {
+    for _ in $(seq 300); do
+        E2E_WID=$(xdotool search --onlyvisible --name '^KORVIX3$' 2>/dev/null | head -1)
+        [ -n "$E2E_WID" ] && [ "$(ctl reports 2>/dev/null | wc -l)" -ge 10 ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+e2e_check "Finish with \"Start KDX_Lumo now\" starts the installed program" started_from_finish
+# Wine names the process by its Windows command line; other prefixes on the
+# machine may run the program too.
+started_as_shortcut() {
+    local pid
+    for pid in $(pgrep -f 'KDX_Lumo\.exe'); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+        tr '\0' ' ' <"/proc/$pid/cmdline" | grep -qx "$(winepath -w "$INST/KDX_Lumo.exe" 2>/dev/null | sed 's/[\\.]/\\&/g') *" && return 0
+    done
+    return 1
+}
+e2e_check "as the Start-menu shortcut does: the installed one, without arguments" started_as_shortcut
+wineserver -k >/dev/null 2>&1
 
 e2e_end

@@ -34,6 +34,9 @@ private:
 // edges rounded to the pixel edges of `scale`.
 std::vector<std::pair<std::string, std::string>> SkinDescriptions(const Layout& layout, float scale = 1.0f);
 std::string ConfigIni(const Factory& factory);
+// The installer script's colours as NSIS defines: its pages' background is
+// the window's, its text white as the window's.
+std::string InstallerColours(const Layout& layout);
 // A macro file: section "Macros", "macroNum" and one 3192-digit record per macro.
 void WriteMacroFile(const Factory& factory, const std::string& path);
 

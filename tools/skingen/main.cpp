@@ -95,6 +95,20 @@ void Generate(const std::string& layoutPath, const std::string& factoryPath, con
         Write(out / "KDX_Lumo.ico", EncodeIco(iconSizes, icons));
     }
 
+    // The installer's pictures at every scale whatever the skin sets drawn
+    // (they are small), and the palette for its script.
+    {
+        const std::filesystem::path dir = out / "installer";
+        std::filesystem::create_directories(dir);
+        for (int percent : SCALES) {
+            const SkinPainter painter(layout, percent / 100.0f);
+            const std::string suffix = "-" + std::to_string(percent) + ".bmp";
+            Write(dir / ("wizard" + suffix), EncodeBmp24(painter.InstallerWizard()));
+            Write(dir / ("header" + suffix), EncodeBmp24(painter.InstallerHeader()));
+        }
+        Write(dir / "colours.nsh", InstallerColours(layout));
+    }
+
     // The sets are independent: drawn side by side, largest first.
     std::vector<std::thread> workers;
     std::vector<std::exception_ptr> errors(std::size(SCALES));

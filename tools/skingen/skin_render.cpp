@@ -178,45 +178,49 @@ void SkinPainter::Chrome(Canvas& c) const {
     c.Fill(RoundRect(143, 540, W - 143, 1, 0), Solid(l_.C("panel_edge")));
 
     // Faint honeycomb where the sidebar has nothing to show.
-    for (const Pattern& p : l_.patterns) {
-        if (p.page != "all") continue;
-        c.Clip(p.x, p.y, p.w, p.h);
-        const float r = 9, dx = r * 1.7320508f, dy = r * 1.5f;
-        for (int row = -1; row * dy < p.h + r; ++row)
-            for (int col = -1; col * dx < p.w + r; ++col) {
-                const float hx = p.x + col * dx + (row % 2 ? dx / 2 : 0), hy = p.y + row * dy;
-                // Fade towards the right and the bottom, brightest in one corner.
-                const float t = 1.0f - std::min(1.0f, std::hypot(hx - p.x, hy - p.y) / (p.w + p.h) * 1.4f);
-                c.Fill(Outline(Hexagon(hx, hy, r - 1.5f), 0.5f), Solid(l_.C("accent")), 0.05f + 0.12f * t);
-            }
-        c.NoClip();
-    }
+    for (const Pattern& p : l_.patterns)
+        if (p.page == "all") Honeycomb(c, p, 1.0f);
     for (const Divider& d : l_.dividers)
         if (d.page == "all") c.Fill(RoundRect(float(d.x), float(d.y), float(d.w), 1, 0), Solid(l_.C("panel_edge")));
 
-    // Logo: a neon hexagon with a chevron, no lettering.
-    if (l_.logoSize > 0) {
-        const float s = float(l_.logoSize), cx = l_.logoX + s / 2, cy = l_.logoY + s / 2;
-        const Shape hex = Hexagon(cx, cy, s * 0.46f);
-        c.Fill(hex, VGradient(cy - s / 2, Hex(0x18303a), cy + s / 2, Hex(0x0a1418)));
-        c.Glow(Outline(hex, 0.8f), 8, l_.C("accent"), 0.35f);
-        c.Fill(Outline(hex, 1.1f), Solid(l_.C("accent")));
-        const Shape chev = Union(Capsule(cx - s * 0.18f, cy - s * 0.16f, cx, cy + s * 0.1f, 2.2f),
-                                 Capsule(cx, cy + s * 0.1f, cx + s * 0.18f, cy - s * 0.16f, 2.2f));
-        c.Glow(chev, 6, l_.C("accent"), 0.4f);
-        c.Fill(chev, Solid(Mix(l_.C("accent"), White(), 0.5f)));
-        c.Fill(Capsule(cx - s * 0.1f, cy + s * 0.24f, cx + s * 0.1f, cy + s * 0.24f, 1.1f), Solid(l_.C("accent_dim")));
-        // A product strip beside the emblem.
-        c.Fill(RoundRect(l_.logoX + s + 10, cy - 6, 46, 3, 1.5f), Solid(l_.C("accent")));
-        c.Glow(RoundRect(l_.logoX + s + 10, cy - 6, 46, 3, 1.5f), 6, l_.C("accent"), 0.25f);
-        c.Fill(RoundRect(l_.logoX + s + 10, cy + 2, 30, 2, 1), Solid(Hex(0x2a3340)));
-        c.Fill(RoundRect(l_.logoX + s + 10, cy + 8, 38, 2, 1), Solid(Hex(0x1e252f)));
-    }
+    if (l_.logoSize > 0) DrawLogo(c, float(l_.logoX), float(l_.logoY), float(l_.logoSize));
 
     // The window's edge: a thin neon line just inside the outline.
     const Shape win = WindowShapeOf("main");
     c.Fill(Outline(Grow(win, -1.6f), 0.7f), Solid(l_.C("accent_dim")));
     c.InnerGlow(Grow(win, -1.0f), 10, l_.C("accent"), 0.06f);
+}
+
+void SkinPainter::Honeycomb(Canvas& c, const Pattern& p, float opacity) const {
+    c.Clip(p.x, p.y, p.w, p.h);
+    const float r = 9, dx = r * 1.7320508f, dy = r * 1.5f;
+    for (int row = -1; row * dy < p.h + r; ++row)
+        for (int col = -1; col * dx < p.w + r; ++col) {
+            const float hx = p.x + col * dx + (row % 2 ? dx / 2 : 0), hy = p.y + row * dy;
+            // Fade towards the right and the bottom, brightest in one corner.
+            const float t = 1.0f - std::min(1.0f, std::hypot(hx - p.x, hy - p.y) / (p.w + p.h) * 1.4f);
+            c.Fill(Outline(Hexagon(hx, hy, r - 1.5f), 0.5f), Solid(l_.C("accent")), (0.05f + 0.12f * t) * opacity);
+        }
+    c.NoClip();
+}
+
+// The logo: a neon hexagon with a chevron, no lettering, and a product strip
+// beside it; (x, y) is the emblem's top-left corner.
+void SkinPainter::DrawLogo(Canvas& c, float x, float y, float s) const {
+    const float cx = x + s / 2, cy = y + s / 2;
+    const Shape hex = Hexagon(cx, cy, s * 0.46f);
+    c.Fill(hex, VGradient(cy - s / 2, Hex(0x18303a), cy + s / 2, Hex(0x0a1418)));
+    c.Glow(Outline(hex, 0.8f), 8, l_.C("accent"), 0.35f);
+    c.Fill(Outline(hex, 1.1f), Solid(l_.C("accent")));
+    const Shape chev = Union(Capsule(cx - s * 0.18f, cy - s * 0.16f, cx, cy + s * 0.1f, 2.2f),
+                             Capsule(cx, cy + s * 0.1f, cx + s * 0.18f, cy - s * 0.16f, 2.2f));
+    c.Glow(chev, 6, l_.C("accent"), 0.4f);
+    c.Fill(chev, Solid(Mix(l_.C("accent"), White(), 0.5f)));
+    c.Fill(Capsule(cx - s * 0.1f, cy + s * 0.24f, cx + s * 0.1f, cy + s * 0.24f, 1.1f), Solid(l_.C("accent_dim")));
+    c.Fill(RoundRect(x + s + 10, cy - 6, 46, 3, 1.5f), Solid(l_.C("accent")));
+    c.Glow(RoundRect(x + s + 10, cy - 6, 46, 3, 1.5f), 6, l_.C("accent"), 0.25f);
+    c.Fill(RoundRect(x + s + 10, cy + 2, 30, 2, 1), Solid(Hex(0x2a3340)));
+    c.Fill(RoundRect(x + s + 10, cy + 8, 38, 2, 1), Solid(Hex(0x1e252f)));
 }
 
 void SkinPainter::DrawMouse(Canvas& c, float cx, float top, float s, Color led, bool lit, bool marks) const {
@@ -689,6 +693,53 @@ Canvas SkinPainter::Warning(Look look) const {
 
     for (const Area& a : l_.areas)
         if (a.table == "warning") DrawArea(c, a, look);
+    return c;
+}
+
+Canvas SkinPainter::InstallerWizard() const {
+    const float W = WIZARD_W, H = WIZARD_H;
+    Canvas c(Snap(WIZARD_W, s_), Snap(WIZARD_H, s_), Color{}, s_);
+    const Color accent = l_.C("accent");
+    // The window's sidebar: its gradient, its honeycomb and its logo.
+    c.Fill(RoundRect(0, 0, W, H, 0), VGradient(0, l_.C("bg_top"), H, l_.C("bg_bottom")));
+    c.Fill(RoundRect(0, 0, W, H, 0), HGradient(0, Hex(0x0f1218), W, Hex(0x0b0d12)), 0.6f);
+    Honeycomb(c, Pattern{"", 0, 0, WIZARD_W, WIZARD_H}, 0.9f);
+    DrawLogo(c, 16, 18, 44);
+    c.Fill(Capsule(16, 76.5f, 116, 76.5f, 0.9f), Solid(accent));
+    c.Glow(Capsule(16, 76.5f, 116, 76.5f, 0.5f), 7, accent, 0.35f);
+    // The mouse as the lighting page shows it, lit in the accent colour, on a
+    // stage with floor lines.
+    const float stageTop = 104, stageH = 190;
+    const Shape stage = RoundRect(10.5f, stageTop + 0.5f, W - 21, stageH - 1, 8);
+    c.Fill(stage, Radial(W / 2, stageTop + stageH / 2 + 40, stageH * 0.7f, Hex(0x12161e), Hex(0x06070a)));
+    c.Clip(10, int(stageTop), WIZARD_W - 20, int(stageH));
+    for (int i = 1; i < 6; ++i) {
+        const float y = stageTop + stageH - i * i * 6.0f - 4;
+        c.Fill(Capsule(20, y, W - 20, y, 0.4f), Solid(Hex(0x1a2029)), 0.7f);
+    }
+    const float scale = 0.72f;
+    DrawMouse(c, W / 2, stageTop + (stageH - 210 * scale) / 2, scale, accent, true, false);
+    c.NoClip();
+    c.Fill(Outline(stage, 0.5f), Solid(l_.C("panel_edge")));
+    // The edge towards the page's text, as the sidebar's edge in the window.
+    c.Fill(RoundRect(W - 1, 0, 1, H, 0), Solid(l_.C("panel_edge")));
+    return c;
+}
+
+Canvas SkinPainter::InstallerHeader() const {
+    const float W = HEADER_W, H = HEADER_H;
+    Canvas c(Snap(HEADER_W, s_), Snap(HEADER_H, s_), Color{}, s_);
+    const Color accent = l_.C("accent");
+    // The band's own colour, so that the picture has no edge in it.
+    c.Fill(RoundRect(0, 0, W, H, 0), Solid(l_.C("bg_top")));
+    // The window header's speed lines, then the logo.
+    for (int i = 0; i < 3; ++i) {
+        const float x = 6 + i * 9.0f;
+        c.Fill(Capsule(x, 44, x + 12, 14, 0.9f), Solid(Hex(0x1c222d)));
+    }
+    DrawLogo(c, 44, 9, 36);
+    c.Fill(Capsule(44, 53.5f, W - 8, 53.5f, 0.9f), Solid(accent));
+    c.Glow(Capsule(44, 53.5f, W - 8, 53.5f, 0.5f), 6, accent, 0.35f);
     return c;
 }
 

@@ -46,6 +46,12 @@ public:
     Canvas Warning(Look look) const;
     // Premultiplied-free RGBA, size x size.
     std::vector<uint8_t> IconRgba(int size) const;
+    // The installer's pictures, in the window's palette and shapes: the side
+    // picture of its welcome and finish pages and the picture at the right
+    // of its pages' header band, at the sizes NSIS gives them at 100 %.
+    static constexpr int WIZARD_W = 164, WIZARD_H = 314, HEADER_W = 150, HEADER_H = 57;
+    Canvas InstallerWizard() const;
+    Canvas InstallerHeader() const;
 
     static Color LedColour(const Layout& layout, int level);
 
@@ -54,6 +60,8 @@ private:
     void Decor(Canvas& c, Page page, Preview preview) const;
     void DrawArea(Canvas& c, const Area& a, Look look) const;
     void DrawMouse(Canvas& c, float cx, float top, float scale, Color led, bool lit, bool marks) const;
+    void DrawLogo(Canvas& c, float x, float y, float size) const;
+    void Honeycomb(Canvas& c, const Pattern& p, float opacity) const;
     Shape WindowShapeOf(const std::string& window) const;
 
     const Layout& l_;
