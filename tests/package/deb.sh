@@ -164,7 +164,7 @@ check "the autostart entry does nothing where the user unit is enabled" [ "$ENAB
 started() { grep -q '^kdxctl run: ' <<<"$DISABLED" && ! grep -qx 'exit 0' <<<"$DISABLED"; }
 check "and starts kdxctl run where it is not" started
 [ "$ENABLED" = "exit 0" ] || echo "enabled: $ENABLED"
-echo "not enabled: $DISABLED"
+started || echo "not enabled: $DISABLED"
 rm -rf "$R/tmp/fake" "$R/tmp/home"
 
 in_root apt-get purge -y -q kdxctl >"$W/purge.log" 2>&1

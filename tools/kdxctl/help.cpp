@@ -1,6 +1,7 @@
 #include "help.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <sstream>
 
