@@ -62,6 +62,17 @@ const std::vector<std::string>& DefaultCandidates(HostProgram which) {
     return kNone;
 }
 
+std::string CommandOfValue(const std::string& written) {
+    if (written.size() < 2 || (written[0] != '\'' && written[0] != '"')) return written;
+    const char quote = written[0];
+    size_t close = 1;
+    for (; close < written.size() && written[close] != quote; ++close)
+        if (quote == '"' && written[close] == '\\' && close + 1 < written.size() &&
+            (written[close + 1] == '"' || written[close + 1] == '\\'))
+            ++close;
+    return close == written.size() - 1 ? written.substr(1, written.size() - 2) : written;
+}
+
 std::optional<std::vector<std::string>> SplitCommandLine(const std::string& command) {
     std::vector<std::string> words;
     std::string word;
@@ -156,8 +167,9 @@ void LinuxLauncher::Run(const std::vector<std::string>& argv, const std::string&
 }
 
 void LinuxLauncher::Start(HostProgram which) {
-    const std::string configured = ToUtf8(files_.Read(configFile_, LINUX_SECTION, LinuxCommandKey(which),
-                                                      LINUX_COMMAND_CHARS));
+    // Read with its quotes: they are the command's own unless they hold it whole.
+    const std::string configured = CommandOfValue(
+        ToUtf8(files_.ReadAsWritten(configFile_, LINUX_SECTION, LinuxCommandKey(which), LINUX_COMMAND_CHARS)));
     const LaunchPlan plan = PlanLaunch(
         which, configured, [this](const std::string& name) { return spawner_.OnPath(name); }, spawner_.Home());
     if (!plan.problem.empty()) {
