@@ -6,6 +6,7 @@
 // Input: the value, one line.
 #include <string>
 
+#include "base/utf8.h"
 #include "fakes/fake_spawner.h"
 #include "harness.h"
 #include "platform/linux_launch.h"
@@ -32,7 +33,9 @@ bool WhollyQuoted(const std::string& v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string value = fuzz::BytesOf(data, size);
-    if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos || value.size() > 512) return 0;
+    // One line of UTF-8, as a file written on Linux holds it.
+    if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos || value.size() > 512 || !FromUtf8(value))
+        return 0;
     // Blanks around a value do not count when it is read.
     while (!value.empty() && IsBlank(value.front())) value.erase(value.begin());
     while (!value.empty() && IsBlank(value.back())) value.pop_back();

@@ -44,10 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(w->clock.PreciseDepth() == 0, "precise timing ended after each play");
 
     // Each exported as text (kdxctl macro export) reads back as the same
-    // record. A name the text cannot carry is refused when read, never
-    // changed: an empty one, and 20 units without a terminator.
+    // record, as far as the text keeps it (what a record holds past its
+    // name's terminator and past its events reads as zero). A name the
+    // text cannot carry is refused when read, never changed: an empty one,
+    // and 20 units without a terminator.
     for (int i = 0; i < table.macroCount; ++i) {
-        const MacroRecord& r = table.macros[i];
+        MacroRecord r = table.macros[i];
+        bool ended = false;
+        for (uint16_t& unit : r.name) unit = (ended = ended || unit == 0) ? 0 : unit;
+        for (int k = r.eventCount; k < MAX_MACRO_EVENTS; ++k) r.events[k] = MacroEvent();
         const MacroTextRead back = ParseMacroText(FormatMacroText(r));
         if (r.name[0] == 0 || r.name[MACRO_NAME_UNITS - 1] != 0) {
             fuzz::Check(!back.record, "a name the text cannot carry is refused");

@@ -133,7 +133,7 @@ TEST(LinuxLauncherTest, ReadsTheLinuxSectionAtEachLaunchAndTellsFailures) {
 
 // A [Linux] value loses its quotes only when it lies wholly inside one
 // pair; otherwise they are the command's own quoting. Read from config.ini by
-// the program's own profile-file reader.
+// the program's own profile-file reader (as kdxctl run reads it).
 TEST(LinuxLauncherTest, AValueLosesItsQuotesOnlyWhenWhollyInsideOnePair) {
     struct Case {
         const char* value;
@@ -149,6 +149,8 @@ TEST(LinuxLauncherTest, AValueLosesItsQuotesOnlyWhenWhollyInsideOnePair) {
         {"'a'b'c'", {"abc"}},
         {"'a' 'b'", {"a", "b"}},
         {"/opt/My\\ Term/term", {"/opt/My Term/term"}},
+        // A file written on Linux is UTF-8: its bytes are the command's.
+        {"'/opt/caf\xC3\xA9/term'", {"/opt/caf\xC3\xA9/term"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
