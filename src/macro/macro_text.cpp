@@ -73,6 +73,10 @@ constexpr const char* NAME_KEY = "name";
 constexpr const char* ESCAPED_NAME_KEY = "name-escaped";
 const char HEX_DIGITS[] = "0123456789ABCDEF";
 
+// Units a character takes in the name field (a wide character above U+FFFF
+// is a surrogate pair there).
+size_t Utf16Units(uint32_t c) { return c > 0xFFFF ? 2 : 1; }
+
 bool IsHigh(uint32_t u) { return u >= 0xD800 && u < 0xDC00; }
 bool IsLow(uint32_t u) { return u >= 0xDC00 && u < 0xE000; }
 
@@ -220,7 +224,7 @@ private:
             if (name->empty()) return Fail(line, "the name is empty");
             // The field holds 19 UTF-16 units and its terminator.
             size_t units = 0;
-            for (wchar_t c : *name) units += static_cast<uint32_t>(c) >= 0x10000 ? 2 : 1;
+            for (wchar_t c : *name) units += Utf16Units(static_cast<uint32_t>(c));
             if (units >= static_cast<size_t>(MACRO_NAME_UNITS)) return Fail(line, "the name is longer than 19 characters");
             record_.SetName(*name);
         } else if (SameWord(key, "mode")) {
