@@ -1,10 +1,12 @@
 // A macro file as a user may hand it over (Macro.dat, an import): loaded, its
-// event lists shown, drawn on the advanced page, played from a button, and
-// saved and loaded again unchanged.
+// event lists shown, drawn on the advanced page, played from a button,
+// exported as text and imported again unchanged, and saved and loaded again
+// unchanged.
 #include "device/listener.h"
 #include "harness.h"
 #include "macro/event_lines.h"
 #include "macro/macro_store.h"
+#include "macro/macro_text.h"
 #include "ui/frame.h"
 
 using namespace kdx;
@@ -40,6 +42,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     program.macros = loaded;
     fuzz::Check(w->clock.PreciseDepth() == 0, "precise timing ended after each play");
+
+    // Each exported as text (kdxctl macro export) reads back as the same
+    // record, as far as the text keeps it (what a record holds past its
+    // name's terminator and past its events reads as zero). A name the
+    // text cannot carry is refused when read, never changed: an empty one,
+    // and 20 units without a terminator.
+    for (int i = 0; i < table.macroCount; ++i) {
+        MacroRecord r = table.macros[i];
+        bool ended = false;
+        for (uint16_t& unit : r.name) unit = (ended = ended || unit == 0) ? 0 : unit;
+        for (int k = r.eventCount; k < MAX_MACRO_EVENTS; ++k) r.events[k] = MacroEvent();
+        const MacroTextRead back = ParseMacroText(FormatMacroText(r));
+        if (r.name[0] == 0 || r.name[MACRO_NAME_UNITS - 1] != 0) {
+            fuzz::Check(!back.record, "a name the text cannot carry is refused");
+            continue;
+        }
+        fuzz::Check(back.record && EncodeMacroBytes(*back.record) == EncodeMacroBytes(r) &&
+                        back.record->variationMs == r.variationMs,
+                    "a macro exported as text imports as the same record");
+    }
 
     const std::wstring copy = L"C:\\KDX\\copy.dat";
     SaveMacros(program, copy);

@@ -5,6 +5,7 @@
 #include "config/config_store.h"
 #include "device/push.h"
 #include "macro/macro_store.h"
+#include "macro/recording_delays.h"
 #include "ui/macro_list.h"
 
 namespace kdx {
@@ -56,6 +57,10 @@ void CarryOut(Program& program, MainWindowView& window, const Actions& actions) 
             case Step::SwitchUntilStopped: SwitchUntilStopped(program, window.MacroPage()); break;
             case Step::ChooseRecordDelays:
                 if (!ChooseRecordDelays(program, window.MacroPage(), static_cast<uint8_t>(action.value)))
+                    NotifySaveFailed(program, paths.configPath);
+                break;
+            case Step::SwitchRecordInjected:
+                if (!ChooseRecordInjected(program, program.editing.recordInjected.load() == 0))
                     NotifySaveFailed(program, paths.configPath);
                 break;
         }

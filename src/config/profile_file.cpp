@@ -235,13 +235,14 @@ NativeFileStore& DefaultStore() {
 #endif
 
 std::wstring ValueAt(const std::vector<Line>& lines, const std::wstring& section, const std::wstring& key,
-                     size_t bufferSize) {
+                     size_t bufferSize, bool keepQuotes = false) {
     if (bufferSize == 0) return std::wstring();
     const Location at = Find(lines, section, key);
     if (!at.keyFound || !lines[at.key].hasValue) return std::wstring();
     std::wstring_view value = lines[at.key].value;
     value = value.substr(0, value.find(L'\0'));  // the API's copy stops there
-    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front()) {
+    if (!keepQuotes && value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') &&
+        value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
     return std::wstring(value.substr(0, bufferSize - 1));
@@ -307,8 +308,21 @@ std::vector<std::wstring> PortableProfileFile::ReadMany(const std::wstring& file
     return TryReadMany(file, reads).value_or(std::vector<std::wstring>(reads.size()));
 }
 
+std::wstring PortableProfileFile::ReadAsWritten(const std::wstring& file, const std::wstring& section,
+                                               const std::wstring& key, size_t bufferSize) {
+    const std::optional<std::vector<std::wstring>> values =
+        ReadValues(file, {ProfileRead{section, key, bufferSize}}, true);
+    return values ? values->front() : std::wstring();
+}
+
 std::optional<std::vector<std::wstring>> PortableProfileFile::TryReadMany(const std::wstring& file,
                                                                           const std::vector<ProfileRead>& reads) {
+    return ReadValues(file, reads, false);
+}
+
+std::optional<std::vector<std::wstring>> PortableProfileFile::ReadValues(const std::wstring& file,
+                                                                         const std::vector<ProfileRead>& reads,
+                                                                         bool keepQuotes) {
     std::string bytes;
     ReadResult read;
     {
@@ -321,7 +335,8 @@ std::optional<std::vector<std::wstring>> PortableProfileFile::TryReadMany(const 
     if (read != ReadResult::Ok) return values;
     const Document doc = Decode(bytes, *codec_);
     const std::vector<Line> lines = SplitLines(doc.text);
-    for (size_t i = 0; i < reads.size(); ++i) values[i] = ValueAt(lines, reads[i].section, reads[i].key, reads[i].bufferSize);
+    for (size_t i = 0; i < reads.size(); ++i)
+        values[i] = ValueAt(lines, reads[i].section, reads[i].key, reads[i].bufferSize, keepQuotes);
     return values;
 }
 
@@ -339,7 +354,19 @@ SaveOutcome PortableProfileFile::WriteMany(const std::wstring& file, const std::
 
     Document doc = Decode(bytes, *codec_);
     bool changed = false;
-    for (const ProfileWrite& w : writes) changed = ApplyWrite(doc.text, w) || changed;
+    std::string scratch;
+    for (const ProfileWrite& w : writes) {
+        if (!ApplyWrite(doc.text, w)) continue;
+        // As single writes would: the first write whose text the code page
+        // cannot hold turns the file UTF-16, and it stays so for the writes
+        // after it, even one that takes that text out again. The text held
+        // before the first change is looked at whole; after it only what
+        // each write adds.
+        if (doc.encoding == Encoding::Bytes &&
+            !codec_->Encode(changed ? w.section + w.key + w.value : doc.text, scratch))
+            doc.encoding = Encoding::Utf16Le;
+        changed = true;
+    }
     if (!changed) return SaveOutcome::Unchanged;
     return ReplaceWholeFile(*store_, file, Encode(doc, *codec_), read == ReadResult::Ok, budget);
 }

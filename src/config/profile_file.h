@@ -41,7 +41,9 @@
 // is refused. A file without write permission is refused even though
 // replacing it by renaming would work. WriteMany applies all its writes to one
 // reading of the file and replaces it once (not at all when nothing changes:
-// Unchanged); the bytes are those the same Write calls in order would leave.
+// Unchanged); the bytes are those the same Write calls in order would leave,
+// the encoding too: a batch in which one write turns the file UTF-16 leaves
+// it UTF-16 even when a later write of the batch takes that text out again.
 // ReadMany parses the file once. Calls are serialised process-wide, as the
 // profile API does.
 //
@@ -86,6 +88,8 @@ public:
     bool Write(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                const std::wstring& value) override;
     bool Exists(const std::wstring& file) override;
+    std::wstring ReadAsWritten(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                               size_t bufferSize) override;
     std::vector<std::wstring> ReadMany(const std::wstring& file, const std::vector<ProfileRead>& reads) override;
     std::optional<std::vector<std::wstring>> TryReadMany(const std::wstring& file,
                                                          const std::vector<ProfileRead>& reads) override;
@@ -95,6 +99,9 @@ public:
     bool IsReadable(const std::wstring& file);
 
 private:
+    std::optional<std::vector<std::wstring>> ReadValues(const std::wstring& file, const std::vector<ProfileRead>& reads,
+                                                        bool keepQuotes);
+
     FileStorePort* store_;
     const ByteTextCodec* codec_;
 };

@@ -29,7 +29,13 @@ struct RecorderState {
     // The delay choice as it was when this recording started.
     uint8_t delayMode = RECORD_DELAYS_AS_RECORDED;
     uint16_t fixedDelayMs = RECORD_FIXED_DELAY_DEFAULT_MS;
+    // Whether keys sent by programs are recorded, as chosen at the start.
+    bool includeInjected = false;
 };
+
+// What the status line adds while recording.
+constexpr uint8_t RECORDER_NOTE_NONE = 0;
+constexpr uint8_t RECORDER_NOTE_HOOK_PUT_BACK = 1;
 
 struct EditingState {
     std::atomic<uint8_t> isRecording{0};
@@ -43,6 +49,10 @@ struct EditingState {
     // The delay choice for recordings (paint reads the mode).
     std::atomic<uint8_t> recordDelayMode{RECORD_DELAYS_AS_RECORDED};
     std::atomic<uint16_t> recordFixedDelayMs{RECORD_FIXED_DELAY_DEFAULT_MS};
+    // Record keys sent by programs too (paint reads it); off unless chosen.
+    std::atomic<uint8_t> recordInjected{0};
+    // RECORDER_NOTE_*, set during a recording and cleared by the next start.
+    std::atomic<uint8_t> recorderNote{RECORDER_NOTE_NONE};
 };
 
 }  // namespace kdx

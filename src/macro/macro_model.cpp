@@ -6,6 +6,12 @@ namespace kdx {
 // points (Linux: tests and kdxctl) surrogate pairs are joined and split here.
 constexpr bool WIDE_IS_UTF32 = sizeof(wchar_t) == 4;
 
+bool HoldsControlCharacter(const std::wstring& text) {
+    for (wchar_t c : text)
+        if (IsNameControlCharacter(static_cast<uint32_t>(c))) return true;
+    return false;
+}
+
 std::wstring MacroRecord::Name() const {
     std::wstring text;
     for (size_t i = 0; i < name.size() && name[i] != 0; ++i) {

@@ -26,6 +26,11 @@ constexpr uint8_t REPEAT_ONCE = 0;
 constexpr uint8_t REPEAT_TIMES = 1;
 constexpr uint8_t REPEAT_UNTIL_STOPPED = 2;
 
+// A name holds no control character: C0 (U+0000..U+001F), DEL and C1
+// (U+007F..U+009F). Files written before this rule may still hold them.
+constexpr bool IsNameControlCharacter(uint32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool HoldsControlCharacter(const std::wstring& text);
+
 struct MacroEvent {
     uint8_t virtualKey = 0;
     uint8_t action = 0;

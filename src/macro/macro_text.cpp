@@ -69,6 +69,96 @@ const std::array<std::string, 256>& KeyWords() {
     return words;
 }
 
+constexpr const char* NAME_KEY = "name";
+constexpr const char* ESCAPED_NAME_KEY = "name-escaped";
+const char HEX_DIGITS[] = "0123456789ABCDEF";
+
+// Units a character takes in the name field (a wide character above U+FFFF
+// is a surrogate pair there).
+size_t Utf16Units(uint32_t c) { return c > 0xFFFF ? 2 : 1; }
+
+bool IsHigh(uint32_t u) { return u >= 0xD800 && u < 0xDC00; }
+bool IsLow(uint32_t u) { return u >= 0xDC00 && u < 0xE000; }
+
+// The name's UTF-16 units up to the terminator.
+std::vector<uint16_t> NameUnits(const MacroRecord& r) {
+    std::vector<uint16_t> units;
+    for (uint16_t u : r.name) {
+        if (u == 0) break;
+        units.push_back(u);
+    }
+    return units;
+}
+
+// A unit a line cannot hold as text: a control character or half of a
+// surrogate pair standing alone.
+bool NeedsEscape(const std::vector<uint16_t>& units, size_t i) {
+    const uint32_t u = units[i];
+    if (IsNameControlCharacter(u)) return true;
+    if (IsHigh(u)) return !(i + 1 < units.size() && IsLow(units[i + 1]));
+    if (IsLow(u)) return !(i > 0 && IsHigh(units[i - 1]));
+    return false;
+}
+
+// name-escaped=: the name with \\ for a backslash and \uHHHH for each unit
+// that needs it; everything else as UTF-8.
+std::string EscapedName(const std::vector<uint16_t>& units) {
+    std::string out;
+    std::wstring plain;
+    const auto flush = [&] {
+        out += ToUtf8(plain);
+        plain.clear();
+    };
+    for (size_t i = 0; i < units.size(); ++i) {
+        const uint32_t u = units[i];
+        if (NeedsEscape(units, i)) {
+            flush();
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) out += HEX_DIGITS[(u >> shift) & 0xF];
+        } else if (u == '\\') {
+            flush();
+            out += "\\\\";
+        } else if (IsHigh(u) && sizeof(wchar_t) == 4) {
+            plain.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00)));
+        } else {
+            plain.push_back(static_cast<wchar_t>(u));
+        }
+    }
+    flush();
+    return out;
+}
+
+// The units of an escaped name, or nothing when an escape is malformed.
+std::optional<std::wstring> UnescapedName(const std::wstring& text) {
+    std::wstring units;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'\\') {
+            units.push_back(text[i]);  // a code point above U+FFFF is split by SetName
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == L'\\') {
+            units.push_back(L'\\');
+            ++i;
+            continue;
+        }
+        if (i + 6 > text.size() || text[i + 1] != L'u') return std::nullopt;
+        uint32_t unit = 0;
+        for (size_t k = i + 2; k < i + 6; ++k) {
+            const wchar_t c = text[k];
+            const int d = (c >= L'0' && c <= L'9') ? c - L'0'
+                          : (c >= L'a' && c <= L'f') ? c - L'a' + 10
+                          : (c >= L'A' && c <= L'F') ? c - L'A' + 10
+                                                     : -1;
+            if (d < 0) return std::nullopt;
+            unit = unit * 16 + static_cast<uint32_t>(d);
+        }
+        if (unit == 0) return std::nullopt;  // the name's terminator
+        units.push_back(static_cast<wchar_t>(unit));
+        i += 5;
+    }
+    return units;
+}
+
 class Reader {
 public:
     MacroTextRead Read(std::string_view text) {
@@ -118,17 +208,25 @@ private:
             seen = true;
             return true;
         };
-        if (SameWord(key, "name")) {
-            if (!once(haveName_)) return false;
-            const std::optional<std::wstring> name = FromUtf8(value);
-            if (!name) return Fail(line, "the name is not UTF-8");
+        const bool escaped = SameWord(key, ESCAPED_NAME_KEY);
+        if (escaped || SameWord(key, NAME_KEY)) {
+            if (haveName_) return Fail(line, "a second name= line");
+            haveName_ = true;
+            const std::optional<std::wstring> text = FromUtf8(value);
+            if (!text) return Fail(line, "the name is not UTF-8");
+            // A line holds no line end, and a name no control character:
+            // one that an older file holds is written as \uHHHH under
+            // name-escaped=.
+            if (HoldsControlCharacter(*text))
+                return Fail(line, "the name holds a control character (write it as \\uHHHH in name-escaped=)");
+            const std::optional<std::wstring> name = escaped ? UnescapedName(*text) : text;
+            if (!name) return Fail(line, "a backslash in name-escaped= stands for \\\\ or \\uHHHH (not 0000)");
             if (name->empty()) return Fail(line, "the name is empty");
-            // A line holds no line end; the page's name box takes no control character.
-            for (wchar_t c : *name)
-                if (static_cast<uint32_t>(c) < 0x20 || c == 0x7F) return Fail(line, "the name holds a control character");
-            record_.SetName(*name);
             // The field holds 19 UTF-16 units and its terminator.
-            if (record_.Name() != *name) return Fail(line, "the name is longer than 19 characters");
+            size_t units = 0;
+            for (wchar_t c : *name) units += Utf16Units(static_cast<uint32_t>(c));
+            if (units >= static_cast<size_t>(MACRO_NAME_UNITS)) return Fail(line, "the name is longer than 19 characters");
+            record_.SetName(*name);
         } else if (SameWord(key, "mode")) {
             if (!once(haveMode_)) return false;
             const std::optional<uint8_t> mode = ReadWordOrNumber(MODE_WORDS, std::size(MODE_WORDS), Trim(value));
@@ -213,7 +311,13 @@ std::optional<uint8_t> KeyOfWord(std::string_view word) {
 std::string FormatMacroText(const MacroRecord& r) {
     std::string text(MACRO_TEXT_FIRST_LINE);
     text += "\n";
-    text += "name=" + ToUtf8(r.Name()) + "\n";
+    const std::vector<uint16_t> units = NameUnits(r);
+    bool plain = true;
+    for (size_t i = 0; i < units.size(); ++i) plain = plain && !NeedsEscape(units, i);
+    // A name as older files may hold it, with a control character or half a
+    // surrogate pair, goes escaped so that it reads back the same.
+    text += plain ? std::string(NAME_KEY) + "=" + ToUtf8(r.Name()) : std::string(ESCAPED_NAME_KEY) + "=" + EscapedName(units);
+    text += "\n";
     text += "mode=" + WordOrNumber(MODE_WORDS, std::size(MODE_WORDS), r.repeatMode) + "\n";
     text += "count=" + std::to_string(r.repeatCount) + "\n";
     text += "variation=" + std::to_string(r.variationMs) + "\n";

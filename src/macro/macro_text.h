@@ -9,6 +9,12 @@
 //     HOME down 30          key, down or up, the pause after it in ms
 //     HOME up 30
 //
+// A name that holds a control character or half of a surrogate pair (only
+// files older than the rule that names hold none can have one) is written as
+// name-escaped= instead, where \\ is a backslash and \uHHHH a UTF-16 unit:
+// name-escaped=M\u000D. A control character written as it is, in either
+// line, is refused.
+//
 // The key is its name as the event list shows it (blanks around it do not
 // count: the apostrophe key is "'"), or 0xHH for a code without a name of
 // its own. A mode or action the page cannot set is written as its number.

@@ -14,6 +14,7 @@ namespace {
 const std::wstring SECTION = L"MacroRecording";
 const std::wstring MODE_KEY = L"Delays";
 const std::wstring FIXED_KEY = L"FixedDelayMs";
+const std::wstring INJECTED_KEY = L"IncludeInjected";
 constexpr size_t VALUE_CHARS = 12;
 
 }  // namespace
@@ -29,16 +30,20 @@ RecordedPauses PausesFor(const RecordingDelays& delays, uint32_t measuredMs) {
 RecordingDelays ReadRecordingDelays(ProfileFilePort& files, const std::wstring& configPath) {
     RecordingDelays d;
     const std::vector<std::wstring> values =
-        files.ReadMany(configPath, {{SECTION, MODE_KEY, VALUE_CHARS}, {SECTION, FIXED_KEY, VALUE_CHARS}});
+        files.ReadMany(configPath, {{SECTION, MODE_KEY, VALUE_CHARS},
+                                    {SECTION, FIXED_KEY, VALUE_CHARS},
+                                    {SECTION, INJECTED_KEY, VALUE_CHARS}});
     const int32_t mode = ReadDecimalPrefix(values[0]);
     if (mode >= RECORD_DELAYS_AS_RECORDED && mode <= RECORD_DELAYS_NONE) d.mode = static_cast<uint8_t>(mode);
     if (!values[1].empty()) d.fixedMs = static_cast<uint16_t>(std::clamp(ReadDecimalPrefix(values[1]), 0, 65535));
+    d.includeInjected = ReadDecimalPrefix(values[2]) == 1;
     return d;
 }
 
 void AddRecordingDelays(ProfileTransaction& save, const RecordingDelays& delays) {
     save.Set(SECTION, MODE_KEY, std::to_wstring(delays.mode));
     save.Set(SECTION, FIXED_KEY, std::to_wstring(delays.fixedMs));
+    save.Set(SECTION, INJECTED_KEY, delays.includeInjected ? L"1" : L"0");
 }
 
 uint16_t ParseFixedDelay(const std::wstring& text) {
@@ -51,21 +56,43 @@ void LoadRecordingDelays(Program& program) {
     const RecordingDelays d = ReadRecordingDelays(*program.ports.files, program.paths.configPath);
     program.editing.recordDelayMode = d.mode;
     program.editing.recordFixedDelayMs = d.fixedMs;
+    program.editing.recordInjected = d.includeInjected ? 1 : 0;
 }
 
-bool ChooseRecordingDelays(Program& program, uint8_t mode, const std::optional<std::wstring>& fixedText) {
+namespace {
+
+RecordingDelays ChoicesOf(const EditingState& editing) {
+    return {editing.recordDelayMode.load(), editing.recordFixedDelayMs.load(), editing.recordInjected.load() != 0};
+}
+
+// The choices become the program's; handed to the saver thread when they changed.
+bool Keep(Program& program, const RecordingDelays& before, const RecordingDelays& after) {
     EditingState& editing = program.editing;
-    const RecordingDelays before{editing.recordDelayMode.load(), editing.recordFixedDelayMs.load()};
-    RecordingDelays after = before;
-    if (mode <= RECORD_DELAYS_NONE) after.mode = mode;
-    if (fixedText) after.fixedMs = ParseFixedDelay(*fixedText);
     editing.recordDelayMode = after.mode;
     editing.recordFixedDelayMs = after.fixedMs;
+    editing.recordInjected = after.includeInjected ? 1 : 0;
     if (after == before || !program.ports.files) return true;
     ProfileTransaction save(*program.ports.files, program.paths.configPath);
     AddRecordingDelays(save, after);
     // Written by the saver thread, which tells a refusal.
     return SubmitSave(program, std::move(save)) != SaveOutcome::Refused;
+}
+
+}  // namespace
+
+bool ChooseRecordingDelays(Program& program, uint8_t mode, const std::optional<std::wstring>& fixedText) {
+    const RecordingDelays before = ChoicesOf(program.editing);
+    RecordingDelays after = before;
+    if (mode <= RECORD_DELAYS_NONE) after.mode = mode;
+    if (fixedText) after.fixedMs = ParseFixedDelay(*fixedText);
+    return Keep(program, before, after);
+}
+
+bool ChooseRecordInjected(Program& program, bool include) {
+    const RecordingDelays before = ChoicesOf(program.editing);
+    RecordingDelays after = before;
+    after.includeInjected = include;
+    return Keep(program, before, after);
 }
 
 }  // namespace kdx

@@ -1,7 +1,8 @@
-// The delay choice of the recorder (as recorded, a fixed pause, none),
-// remembered between recordings and program runs in config.ini, section
-// [MacroRecording]: Delays=0|1|2 and FixedDelayMs=N. Without them a recording
-// takes the pauses as measured.
+// The delay choice of the recorder (as recorded, a fixed pause, none), and
+// whether it records keys sent by programs, remembered between recordings and
+// program runs in config.ini, section [MacroRecording]: Delays=0|1|2,
+// FixedDelayMs=N and IncludeInjected=0|1. Without them a recording takes the
+// pauses as measured and leaves out keys sent by programs.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,10 @@ class ProfileFilePort;
 struct RecordingDelays {
     uint8_t mode = RECORD_DELAYS_AS_RECORDED;
     uint16_t fixedMs = RECORD_FIXED_DELAY_DEFAULT_MS;
-    bool operator==(const RecordingDelays& o) const { return mode == o.mode && fixedMs == o.fixedMs; }
+    bool includeInjected = false;
+    bool operator==(const RecordingDelays& o) const {
+        return mode == o.mode && fixedMs == o.fixedMs && includeInjected == o.includeInjected;
+    }
 };
 
 // The pauses stored when event n > 0 is recorded `measuredMs` after the one
@@ -32,7 +36,8 @@ struct RecordedPauses {
 };
 RecordedPauses PausesFor(const RecordingDelays& delays, uint32_t measuredMs);
 
-// A mode outside 0..2 reads as "as recorded"; the pause is kept to 0..65535.
+// A mode outside 0..2 reads as "as recorded"; the pause is kept to 0..65535;
+// any IncludeInjected but 1 leaves the keys out.
 RecordingDelays ReadRecordingDelays(ProfileFilePort& files, const std::wstring& configPath);
 // Its keys, to be saved with the other writes of a transaction.
 void AddRecordingDelays(ProfileTransaction& save, const RecordingDelays& delays);
@@ -47,5 +52,7 @@ void LoadRecordingDelays(Program& program);
 // handed to the saver thread when they changed. False when the save was
 // refused here (where no saver thread runs); the saver thread tells its own.
 bool ChooseRecordingDelays(Program& program, uint8_t mode, const std::optional<std::wstring>& fixedText);
+// Keys sent by programs recorded (true) or left out, saved the same way.
+bool ChooseRecordInjected(Program& program, bool include);
 
 }  // namespace kdx

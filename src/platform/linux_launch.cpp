@@ -24,6 +24,18 @@ std::string Joined(const std::vector<std::string>& words) {
     return text;
 }
 
+// config.ini is read a byte a character where it has no UTF-16 mark (the
+// portable codec): a file written on Linux holds UTF-8, and those
+// characters are its bytes. Other text (a UTF-16 file's) is made UTF-8.
+std::string CommandBytes(const std::wstring& value) {
+    std::string bytes;
+    for (wchar_t c : value) {
+        if (static_cast<uint32_t>(c) > 0xFF) return ToUtf8(value);
+        bytes.push_back(static_cast<char>(c));
+    }
+    return FromUtf8(bytes) ? bytes : ToUtf8(value);
+}
+
 }  // namespace
 
 const wchar_t* LinuxCommandKey(HostProgram which) {
@@ -60,6 +72,17 @@ const std::vector<std::string>& DefaultCandidates(HostProgram which) {
     case HostProgram::FileBrowser: return kNone;
     }
     return kNone;
+}
+
+std::string CommandOfValue(const std::string& written) {
+    if (written.size() < 2 || (written[0] != '\'' && written[0] != '"')) return written;
+    const char quote = written[0];
+    size_t close = 1;
+    for (; close < written.size() && written[close] != quote; ++close)
+        if (quote == '"' && written[close] == '\\' && close + 1 < written.size() &&
+            (written[close + 1] == '"' || written[close + 1] == '\\'))
+            ++close;
+    return close == written.size() - 1 ? written.substr(1, written.size() - 2) : written;
 }
 
 std::optional<std::vector<std::string>> SplitCommandLine(const std::string& command) {
@@ -156,8 +179,9 @@ void LinuxLauncher::Run(const std::vector<std::string>& argv, const std::string&
 }
 
 void LinuxLauncher::Start(HostProgram which) {
-    const std::string configured = ToUtf8(files_.Read(configFile_, LINUX_SECTION, LinuxCommandKey(which),
-                                                      LINUX_COMMAND_CHARS));
+    // Read with its quotes: they are the command's own unless they hold it whole.
+    const std::string configured = CommandOfValue(
+        CommandBytes(files_.ReadAsWritten(configFile_, LINUX_SECTION, LinuxCommandKey(which), LINUX_COMMAND_CHARS)));
     const LaunchPlan plan = PlanLaunch(
         which, configured, [this](const std::string& name) { return spawner_.OnPath(name); }, spawner_.Home());
     if (!plan.problem.empty()) {

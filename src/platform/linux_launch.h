@@ -16,6 +16,11 @@
 //     redirections;
 //   - an unclosed quote or a lone backslash at the end makes it invalid.
 //
+// The value of a [Linux] key is read as written, its quotes kept, and loses
+// one pair of quotes only when it lies wholly inside them (its first
+// character is a quote and the quote that closes it, by the rules above, is
+// its last): 'a b' is the command a b, while 'a b' -e 'c' keeps its quotes.
+//
 // These are decisions only; starting the process is the ProcessSpawner's
 // (platform/linux).
 #pragma once
@@ -41,6 +46,9 @@ const char* HostProgramName(HostProgram which);
 // The programs looked for on PATH, in order, when no command is set (none
 // for the file browser, which is xdg-open).
 const std::vector<std::string>& DefaultCandidates(HostProgram which);
+
+// The command a [Linux] value holds, by the rule above.
+std::string CommandOfValue(const std::string& written);
 
 // The words of a command by the rule above; nullopt when it is invalid.
 std::optional<std::vector<std::string>> SplitCommandLine(const std::string& command);

@@ -40,6 +40,13 @@ public:
     virtual bool Write(const std::wstring& file, const std::wstring& section,
                        const std::wstring& key, const std::wstring& value) = 0;
     virtual bool Exists(const std::wstring& file) = 0;
+    // Read, but with the value's enclosing quotes kept, for a value that
+    // has a quoting of its own to apply. A layer that cannot tell (the
+    // profile API drops them) gives Read's value.
+    virtual std::wstring ReadAsWritten(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                                       size_t bufferSize) {
+        return Read(file, section, key, bufferSize);
+    }
 
     // The values of several keys, in the order asked, from one reading of the
     // file. This default reads key by key.

@@ -1,5 +1,7 @@
 #include "ui/access_tree.h"
 
+#include "macro/macro_texts.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string_view>
@@ -173,6 +175,11 @@ AccNode AdvancedNode(Program& program, int i) {
         n.role = AccRole::RadioButton;
         if (program.editing.recordDelayMode == i - ADVANCED_DELAYS_FIRST) n.state |= ACC_CHECKED;
         n.defaultAction = L"Check";
+    } else if (i == ADVANCED_INJECTED) {
+        n.name = Caption(b, TEXT_INCLUDE_INJECTED);
+        n.role = AccRole::CheckBox;
+        if (program.editing.recordInjected != 0) n.state |= ACC_CHECKED;
+        n.defaultAction = L"Toggle";
     }
     return n;
 }
@@ -234,6 +241,7 @@ std::vector<AreaRef> FocusOrder(uint8_t page) {
                                   {AreaTable::Advanced, ADVANCED_DELAYS_FIRST + 1},
                                   {AreaTable::Advanced, ADVANCED_DELAYS_LAST},
                                   {AreaTable::Control, CONTROL_FIXED_DELAY_BOX},
+                                  {AreaTable::Advanced, ADVANCED_INJECTED},
                                   {AreaTable::Advanced, ADVANCED_REPEAT},  {AreaTable::Advanced, ADVANCED_UNTIL_STOPPED},
                                   {AreaTable::Control, CONTROL_COUNT_BOX}, {AreaTable::Control, CONTROL_VARIATION_BOX},
                                   {AreaTable::Advanced, 5}};
@@ -289,6 +297,8 @@ std::vector<int32_t> SliderStopsInOrder(const SkinTables& skin, int level) {
 std::wstring StatusLineForReaders(Program& program) {
     if (program.device.devicePresent.load() == 0) return STATUS_NOT_CONNECTED;
     const DriverActivation& a = program.config.activation;
+    if (program.editing.isRecording.load() && program.editing.recorderNote.load() == RECORDER_NOTE_HOOK_PUT_BACK)
+        return TEXT_HOOK_PUT_BACK;
     return StatusLineText(a.driverActive != 0, a.activationButton, true);
 }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/program.h"
+#include "macro/macro_texts.h"
 #include "ui/access_tree.h"
 #include "ui/skin/skin_scale.h"
 
@@ -23,7 +24,7 @@ constexpr int ACTIVE_LEVEL_ENTRY = 65;
 constexpr int ACTIVATION_ENTRY_BASE = 68;  // button b at entry 68 + b
 constexpr int KNOB_OFFSET_X = 7;
 constexpr int RECORD_ENTRY = 4, REPEAT_ENTRY = 6, DOWN_COUNTER_ENTRY = 10, UP_COUNTER_ENTRY = 11;
-constexpr int UNTIL_STOPPED_ENTRY = 14, FIRST_DELAYS_ENTRY = 15, DELAY_CHOICES = 3;
+constexpr int UNTIL_STOPPED_ENTRY = 14, FIRST_DELAYS_ENTRY = 15, DELAY_CHOICES = 3, INJECTED_ENTRY = 22;
 constexpr int RESOLUTION_ENTRY = 9, PREVIEW_ENTRY = 11;
 constexpr int LIGHTING_MODE_COUNT = 4;
 constexpr int PREVIEW_BLUE = 0, PREVIEW_RED = 2, PREVIEW_PURPLE = 3;
@@ -86,6 +87,7 @@ void AdvancedOverlay(PlanBuilder& out, const FrameSnapshot& s) {
     if (s.currentMacroUntilStopped) out.Area(FrameImage::Down, s.skin->advancedButtons, UNTIL_STOPPED_ENTRY);
     if (s.recordDelayMode < DELAY_CHOICES)
         out.Area(FrameImage::Down, s.skin->advancedButtons, FIRST_DELAYS_ENTRY + s.recordDelayMode);
+    if (s.recordInjected) out.Area(FrameImage::Down, s.skin->advancedButtons, INJECTED_ENTRY);
 }
 
 void LightingOverlay(PlanBuilder& out, const FrameSnapshot& s) {
@@ -143,8 +145,9 @@ void Texts(PlanBuilder& out, const FrameSnapshot& s) {
         if (n < STRIP_COUNT) {
             const SkinButton& b = skin.mainButtons[n];
             std::wstring text = n != STATUS_ENTRY ? b.caption
-                                : s.mouseConnected ? StatusLineText(s.driverActive, s.activationButton, s.promptBlinkOn)
-                                                   : std::wstring(STATUS_NOT_CONNECTED);
+                                : !s.mouseConnected ? std::wstring(STATUS_NOT_CONNECTED)
+                                : s.hookPutBack     ? std::wstring(TEXT_HOOK_PUT_BACK)
+                                                    : StatusLineText(s.driverActive, s.activationButton, s.promptBlinkOn);
             out.Text(std::move(text), b, TextAlign::Centred, colour);
         } else if (IsPage(s.page, PAGE_ADVANCED)) {
             const int e = n - STRIP_COUNT;
@@ -217,6 +220,8 @@ FrameSnapshot TakeFrameSnapshot(Program& program) {
     s.downEventCount = program.editing.downEventCount.load();
     s.upEventCount = program.editing.upEventCount.load();
     s.recordDelayMode = program.editing.recordDelayMode.load();
+    s.recordInjected = program.editing.recordInjected.load() != 0;
+    s.hookPutBack = s.isRecording && program.editing.recorderNote.load() == RECORDER_NOTE_HOOK_PUT_BACK;
 
     // The child controls show their own focus.
     const KeyboardFocus& keyboard = program.keyboard;

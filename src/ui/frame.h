@@ -113,6 +113,8 @@ struct FrameSnapshot {
     bool currentMacroRepeats = false;       // repeatMode 1
     bool currentMacroUntilStopped = false;  // repeatMode 2
     uint8_t recordDelayMode = 0;            // RECORD_DELAYS_*
+    bool recordInjected = false;            // keys sent by programs recorded too
+    bool hookPutBack = false;               // the recorder's note while recording
 
     int32_t previewColour = 0;
     bool previewDark = false;

@@ -137,6 +137,11 @@ void PressOnAdvancedPage(Program& program, int mainHover, int advancedHover, Poi
         Add(actions, Step::RepaintWindow);
         return;
     }
+    if (advancedHover == ADVANCED_INJECTED) {
+        Add(actions, Step::SwitchRecordInjected);
+        Add(actions, Step::RepaintWindow);
+        return;
+    }
     if (advancedHover == HOVER_NONE && mainHover == HOVER_NONE) Add(actions, Step::MoveWindow, 0, point);
 }
 
@@ -222,6 +227,9 @@ Actions DecideMove(Program& program, Point point) {
     if (advanced == HOVER_NONE)
         advanced = HitTestRange(skin.advancedButtons.data(), ADVANCED_BUTTON_COUNT, ADVANCED_UNTIL_STOPPED,
                                 ADVANCED_DELAYS_LAST, point);
+    if (advanced == HOVER_NONE)
+        advanced = HitTestRange(skin.advancedButtons.data(), ADVANCED_BUTTON_COUNT, ADVANCED_INJECTED,
+                                ADVANCED_INJECTED, point);
     UpdateHover(state.advancedHover, state.lastAdvancedHover, advanced, advancedPage, actions);
     return actions;
 }

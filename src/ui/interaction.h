@@ -31,6 +31,8 @@ constexpr int ADVANCED_HOVER_LAST = 6;
 constexpr int ADVANCED_UNTIL_STOPPED = 14;
 constexpr int ADVANCED_DELAYS_FIRST = 15;
 constexpr int ADVANCED_DELAYS_LAST = 17;
+// Whether the recorder takes keys sent by programs (a switch).
+constexpr int ADVANCED_INJECTED = 22;
 
 // First entry (0..lastIndex) whose rectangle holds the point, or HOVER_NONE.
 // lastIndex is capped at the table's end.
@@ -72,6 +74,7 @@ enum class Step : uint8_t {
     SwitchRepeatMode,
     SwitchUntilStopped,
     ChooseRecordDelays,   // RECORD_DELAYS_* (value)
+    SwitchRecordInjected, // keys sent by programs recorded or not
 };
 
 struct Action {

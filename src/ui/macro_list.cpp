@@ -7,6 +7,7 @@
 
 #include "base/program.h"
 #include "macro/macro_store.h"
+#include "macro/macro_texts.h"
 #include "macro/recording_delays.h"
 
 namespace kdx {
@@ -62,10 +63,17 @@ void SelectMacro(Program& program, MacroPageView& view) {
 }
 
 void AddMacro(Program& program, MacroPageView& view) {
+    const std::wstring typed = view.NameText();
+    // Anywhere in it, also past what the record keeps: the user is told
+    // and nothing is added.
+    if (HoldsControlCharacter(typed)) {
+        if (program.ports.ui) program.ports.ui->MessageBox(TEXT_NAME_CONTROL_CHARACTER);
+        return;
+    }
     // The record holds 19 units and a terminator; looking up the cut name
     // keeps a long name from being added again on every press.
     MacroRecord fresh;
-    fresh.SetName(view.NameText());
+    fresh.SetName(typed);
     const std::wstring name = fresh.Name();
     view.FocusMacroList();
     int line;

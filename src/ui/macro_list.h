@@ -44,7 +44,8 @@ void SelectMacro(Program& program, MacroPageView& view);
 int FindMacroByName(const MacroTable& table, const std::wstring& text);
 
 // Adds a macro under the name typed in the name box, or selects the macro
-// that already has that name. Empty names and a full table do nothing.
+// that already has that name. Empty names and a full table do nothing; a
+// name with a control character anywhere is refused with a message.
 void AddMacro(Program& program, MacroPageView& view);
 // Deletes the selected macro (not while recording).
 void DeleteMacro(Program& program, MacroPageView& view);

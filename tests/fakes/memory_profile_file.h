@@ -35,6 +35,16 @@ public:
         return value;
     }
 
+    std::wstring ReadAsWritten(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                               size_t bufferSize) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        ++reads_;
+        const std::wstring* raw = Find(file, section, key);
+        if (raw == nullptr || bufferSize == 0) return std::wstring();
+        const std::wstring value = Trim(*raw);
+        return value.substr(0, bufferSize - 1);
+    }
+
     bool Write(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                const std::wstring& value) override {
         std::lock_guard<std::mutex> guard(mutex_);

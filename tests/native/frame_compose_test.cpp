@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/program.h"
+#include "macro/macro_texts.h"
 #include "ui/frame.h"
 
 namespace kdx {
@@ -282,8 +283,8 @@ TEST(FrameLighting, ModeMarkAndPreview) {
 }
 
 TEST(FrameTexts, CountsAndDefaultsPerPage) {
-    // The advanced page: the strip's 17 and one for each of its 22 areas.
-    const std::pair<uint8_t, size_t> counts[] = {{PAGE_MAIN, 37}, {PAGE_ADVANCED, 39}, {PAGE_LIGHTING, 28}};
+    // The advanced page: the strip's 17 and one for each of its 23 areas.
+    const std::pair<uint8_t, size_t> counts[] = {{PAGE_MAIN, 37}, {PAGE_ADVANCED, 40}, {PAGE_LIGHTING, 28}};
     for (const auto& [page, count] : counts) {
         SCOPED_TRACE(int(page));
         const FramePlan plan = ComposeFrame(Fresh(page));
@@ -316,8 +317,12 @@ TEST(FrameTexts, StatusLine) {
         bool blink;
         std::wstring text;
         bool connected = true;
+        bool hookPutBack = false;
     };
     const Case cases[] = {
+        {true, 3, true, TEXT_HOOK_PUT_BACK, true, true},
+        {false, 3, true, TEXT_HOOK_PUT_BACK, true, true},
+        {true, 3, true, L"KORVIX3 not connected,waiting for the mouse...", false, true},
         {true, 3, true, L"OK,driver is working..."},
         {false, 3, false, L"Configuration done,click key [ ] to start driver"},
         {false, 3, true, L"Configuration done,click key [3] to start driver"},
@@ -331,7 +336,24 @@ TEST(FrameTexts, StatusLine) {
         s.driverActive = c.active;
         s.activationButton = c.button;
         s.promptBlinkOn = c.blink;
+        s.hookPutBack = c.hookPutBack;
         EXPECT_EQ(TextAt(ComposeFrame(s), 1).text, c.text);
+    }
+}
+
+// The recorder's note shows while it records, and its switch for keys sent
+// by programs shows pressed while on.
+TEST(FrameSnapshotTest, TheRecordersNoteAndSwitch) {
+    Program program;
+    program.skin = Skin();
+    program.page.page = PAGE_ADVANCED;
+    program.editing.recorderNote = RECORDER_NOTE_HOOK_PUT_BACK;
+    EXPECT_FALSE(TakeFrameSnapshot(program).hookPutBack) << "not while not recording";
+    program.editing.isRecording = 1;
+    EXPECT_TRUE(TakeFrameSnapshot(program).hookPutBack);
+    for (const uint8_t on : {uint8_t{0}, uint8_t{1}}) {
+        program.editing.recordInjected = on;
+        EXPECT_EQ(Has(ComposeFrame(TakeFrameSnapshot(program)), Advanced(FrameImage::Down, 22)), on != 0);
     }
 }
 

@@ -103,7 +103,7 @@ TEST_F(InteractionCarryTest, AdvancedPageControlsLiveExactlyWhileThePageIsShown)
     EXPECT_FALSE(window.controlsExist);
 }
 
-// Areas 14..17 sit at x = 140..179 in this skin; Set (5) at 50, Repeat (6) at 60.
+// Areas 14..17 sit at x = 140..179 in this skin, 22 at 220; Set (5) at 50, Repeat (6) at 60.
 TEST_F(InteractionCarryTest, RepeatUntilStoppedVariationAndTheRecordersDelaysByPointer) {
     program.macros.macros[0].repeatMode = REPEAT_TIMES;
     program.macros.macros[0].repeatCount = 4;
@@ -143,6 +143,15 @@ TEST_F(InteractionCarryTest, RepeatUntilStoppedVariationAndTheRecordersDelaysByP
     Click({175, 45});
     EXPECT_EQ(program.editing.recordDelayMode, RECORD_DELAYS_NONE);
     EXPECT_EQ(files.Raw(program.paths.configPath, L"MacroRecording", L"Delays"), L"2");
+
+    // Keys sent by programs: left out until switched on, saved in a key of their own.
+    EXPECT_EQ(program.editing.recordInjected.load(), 0);
+    Click({225, 45});
+    EXPECT_EQ(program.editing.recordInjected.load(), 1);
+    EXPECT_EQ(files.Raw(program.paths.configPath, L"MacroRecording", L"IncludeInjected"), L"1");
+    Click({225, 45});
+    EXPECT_EQ(program.editing.recordInjected.load(), 0);
+    EXPECT_EQ(files.Raw(program.paths.configPath, L"MacroRecording", L"IncludeInjected"), L"0");
 }
 
 TEST_F(InteractionCarryTest, DraggingAndRecordingGoToTheWindow) {

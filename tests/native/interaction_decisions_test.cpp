@@ -45,7 +45,7 @@ std::string Describe(const Actions& actions) {
         "LoadProfile", "DiscardEdits", "ApplyConfiguration", "RestoreFactoryDefaults", "StartPromptBlink",
         "StartColorPreview", "CreateMacroControls", "DestroyMacroControls", "RefillMacroList", "ImportMacros",
         "ExportMacros", "AddMacro", "DeleteMacro", "ToggleRecording", "ApplyRepeatCount", "SwitchRepeatMode",
-        "SwitchUntilStopped", "ChooseRecordDelays"};
+        "SwitchUntilStopped", "ChooseRecordDelays", "SwitchRecordInjected"};
     std::string text;
     for (const Action& a : actions) {
         text += names[static_cast<int>(a.step)];
@@ -238,6 +238,8 @@ TEST(InteractionPressTest, AdvancedPageAreas) {
         {"delays as recorded", PAGE_ADVANCED, AdvancedArea(15), {RW, {Step::ChooseRecordDelays, 0}, RW}, nullptr,
          nullptr},
         {"no delays", PAGE_ADVANCED, AdvancedArea(17), {RW, {Step::ChooseRecordDelays, 2}, RW}, nullptr, nullptr},
+        {"keys sent by programs", PAGE_ADVANCED, AdvancedArea(22), {RW, {Step::SwitchRecordInjected}, RW}, nullptr,
+         nullptr},
         {"caption-only area drags", PAGE_ADVANCED, AdvancedArea(8), {Move(AdvancedArea(8))}, nullptr, nullptr},
         {"save works on the main page only", PAGE_ADVANCED, MainArea(0), {RW}, nullptr, nullptr},
         {"import profile works on the main page only", PAGE_ADVANCED, MainArea(14), {RW}, nullptr, nullptr},

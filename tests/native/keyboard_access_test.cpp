@@ -124,7 +124,8 @@ TEST(AccessTree, ChildrenOfEachPageInReadingOrderThenTheStatusLine) {
         {PAGE_LIGHTING, {L"Color Cycle", L"Fast Cycle", L"Steady", L"Off"}},
         {PAGE_ADVANCED,
          {L"Macro name", L"Add", L"Macro list", L"Delete", L"Import", L"Export", L"Macro events", L"Record",
-          L"Delays as recorded", L"Fixed delays", L"No delays", L"Fixed delay in ms", L"Repeat",
+          L"Delays as recorded", L"Fixed delays", L"No delays", L"Fixed delay in ms", L"Include keys sent by programs",
+          L"Repeat",
           L"Repeat until stopped", L"Repeat count", L"Variation in ms", L"Set"}},
     };
     for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 #include "base/utf8.h"
 #include "fakes/fake_spawner.h"
 #include "fakes/memory_profile_file.h"
+#include "fakes/text_profile_file.h"
 #include "platform/linux/spawn_linux.h"
 #include "platform/linux_launch.h"
 
@@ -128,6 +129,41 @@ TEST(LinuxLauncherTest, ReadsTheLinuxSectionAtEachLaunchAndTellsFailures) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("xdg-open, /home/player"), std::string::npos) << told[0];
     EXPECT_NE(told[0].find(std::strerror(ENOENT)), std::string::npos) << told[0];
+}
+
+// A [Linux] value loses its quotes only when it lies wholly inside one
+// pair; otherwise they are the command's own quoting. Read from config.ini by
+// the program's own profile-file reader (as kdxctl run reads it).
+TEST(LinuxLauncherTest, AValueLosesItsQuotesOnlyWhenWhollyInsideOnePair) {
+    struct Case {
+        const char* value;
+        Words argv;
+    };
+    const Case cases[] = {
+        {"'/opt/My Term/term' -e 'top'", {"/opt/My Term/term", "-e", "top"}},
+        {"\"xterm\" -e \"htop\"", {"xterm", "-e", "htop"}},
+        {"\"konsole --workdir /tmp\"", {"konsole", "--workdir", "/tmp"}},
+        {"'/opt/My Term/term'", {"/opt/My", "Term/term"}},
+        {"'\"/opt/My Term/term\"'", {"/opt/My Term/term"}},
+        {"\"say \\\"hi\\\"\"", {"say", "\"hi\""}},
+        {"'a'b'c'", {"abc"}},
+        {"'a' 'b'", {"a", "b"}},
+        {"/opt/My\\ Term/term", {"/opt/My Term/term"}},
+        // A file written on Linux is UTF-8: its bytes are the command's.
+        {"'/opt/caf\xC3\xA9/term'", {"/opt/caf\xC3\xA9/term"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        fakes::FakeSpawner spawner;
+        fakes::TextProfileFile files;
+        const std::wstring config = L"/cfg/config.ini";
+        files.Put(config, std::string("[Linux]\nTerminal=") + c.value + "\n");
+        std::vector<std::string> told;
+        LinuxLauncher launcher(spawner, files, config, [&told](const std::string& t) { told.push_back(t); });
+        launcher.StartProgram(L"cmd.exe", 5);
+        EXPECT_EQ(spawner.Spawned(), std::vector<Words>{c.argv});
+        EXPECT_TRUE(told.empty());
+    }
 }
 
 class SpawnerTest : public ::testing::Test {

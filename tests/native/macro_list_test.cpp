@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "base/program.h"
+#include "base/utf8.h"
+#include "fakes/fake_ui.h"
 #include "fakes/macro_page_view.h"
 #include "fakes/memory_profile_file.h"
 #include "macro/macro_digits.h"
+#include "macro/macro_texts.h"
 #include "ui/macro_list.h"
 
 namespace kdx {
@@ -166,6 +169,21 @@ TEST_F(MacroListTest, AddingDoesNothingForAnEmptyNameOrAFullTable) {
         EXPECT_EQ(program.macros.macroCount, static_cast<int16_t>(c.table.size()));
         EXPECT_TRUE(page.macroListFocused);
     }
+}
+
+TEST_F(MacroListTest, ANameWithAControlCharacterIsRefusedWithAMessage) {
+    fakes::FakeUi ui;
+    program.ports.ui = &ui;
+    SetTable({Macro(L"M", 0)}, 0);
+    for (const wchar_t* typed : {L"M\r", L"a\tb", L"\nM", L"abcdefghijklmnopqrstuvwxyz\n", L"a\u0085"}) {
+        SCOPED_TRACE(ToUtf8(typed));
+        ShowPage();
+        page.nameText = typed;
+        AddMacro(program, page);
+        EXPECT_EQ(page.macroLines, (Lines{L"M"}));
+        EXPECT_EQ(program.macros.macroCount, 1);
+    }
+    EXPECT_EQ(ui.Messages(), std::vector<std::wstring>(5, TEXT_NAME_CONTROL_CHARACTER));
 }
 
 TEST_F(MacroListTest, ALongNameIsCutAndFoundAgainUnderItsCut) {

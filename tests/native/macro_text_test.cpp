@@ -64,6 +64,36 @@ TEST(MacroTextTest, EveryKeyModeAndActionComesBackByteForByte) {
     }
 }
 
+// Files older than the rule that names hold no control character may have
+// one; the text escapes it (and half a surrogate pair) so that it reads back
+// as the same record, and writes every other name as it is.
+TEST(MacroTextTest, ANameComesBackUnitForUnit) {
+    const struct {
+        std::u16string units;
+        const char* line;
+    } cases[] = {
+        {u"M\r", "name-escaped=M\\u000D"},
+        {u"M\n", "name-escaped=M\\u000A"},
+        {u"\tC:\\x\u0085", "name-escaped=\\u0009C:\\\\x\\u0085"},
+        {u"a\xD800" u"b", "name-escaped=a\\uD800b"},
+        {u"\xDC00\U0001F600", "name-escaped=\\uDC00\xF0\x9F\x98\x80"},
+        {u"C:\\x0D", "name=C:\\x0D"},
+        {u"\u4e2d\U0001F600", "name=\xE4\xB8\xAD\xF0\x9F\x98\x80"},
+        {u"1234567890123456789", "name=1234567890123456789"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        MacroRecord r = Sample();
+        r.name.fill(0);
+        std::copy(c.units.begin(), c.units.end(), r.name.begin());
+        const std::string text = FormatMacroText(r);
+        EXPECT_NE(text.find(std::string("\n") + c.line + "\n"), std::string::npos) << text;
+        const MacroTextRead back = ParseMacroText(text);
+        ASSERT_TRUE(back.record) << back.error.line << ": " << back.error.message;
+        EXPECT_EQ(EncodeMacroBytes(*back.record), EncodeMacroBytes(r));
+    }
+}
+
 TEST(MacroTextTest, HandWrittenTextIsReadLeniently) {
     const MacroTextRead read = ParseMacroText(
         "\xEF\xBB\xBFKDX_Lumo macro\r\n"
@@ -104,6 +134,13 @@ TEST(MacroTextTest, ABadLineIsRefusedWithItsNumber) {
         {"name_too_long", "KDX_Lumo macro\nname=12345678901234567890\n", 2},
         {"name_not_utf8", "KDX_Lumo macro\nname=\xC0\xAF\n", 2},
         {"name_with_a_control_character", "KDX_Lumo macro\nname=a\r\r\n", 2},
+        {"name_with_a_c1_control_character", "KDX_Lumo macro\nname=a\xC2\x85\n", 2},
+        {"escaped_name_with_a_raw_tab", "KDX_Lumo macro\nname-escaped=a\tb\n", 2},
+        {"escaped_name_with_a_stray_backslash", "KDX_Lumo macro\nname-escaped=a\\b\n", 2},
+        {"escaped_name_with_a_short_unit", "KDX_Lumo macro\nname-escaped=a\\u00D\n", 2},
+        {"escaped_name_with_a_terminator", "KDX_Lumo macro\nname-escaped=a\\u0000\n", 2},
+        {"escaped_name_too_long", "KDX_Lumo macro\nname-escaped=123456789012345678\\u000D\\u000A\n", 2},
+        {"name_and_escaped_name", head + "name-escaped=n\n", 3},
         {"unknown_key", head + "A down 1\nNOSUCHKEY down 1\n", 4},
         {"not_available_is_no_name", head + "Not Available down 1\n", 3},
         {"bad_hex", head + "0xG1 down 1\n", 3},

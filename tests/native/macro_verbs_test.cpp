@@ -163,6 +163,35 @@ TEST_F(MacroVerbsTest, ExportThenImportGivesBackTheSameRecord) {
               "KDX_Lumo macro\nname=none\nmode=until-stopped\ncount=1\nvariation=9\nA down 5\n");
 }
 
+// A file may hold a name with a line end from before names could not; its
+// export imports back onto the same macro.
+TEST_F(MacroVerbsTest, ANameWithALineEndExportsSoThatImportReplacesIt) {
+    for (const std::wstring& name : {std::wstring(L"M\r"), std::wstring(L"M\n"), std::wstring(L"M\r\n")}) {
+        SCOPED_TRACE(int(name.size()));
+        MacroRecord first, second;
+        first.SetName(name);
+        first.repeatCount = 1;
+        first.eventCount = 1;
+        first.events[0] = {'A', ACTION_DOWN, 30};
+        second.SetName(L"M");
+        second.repeatCount = 2;
+        const std::string file = Path("Macro.dat");
+        std::ofstream(file, std::ios::binary) << "[Macros]\r\nmacroNum=2\r\n0=" << Digits(first) << "\r\n1="
+                                              << Digits(second) << "\r\n";
+        const Result exported = RunCtl({"macro", "export", "--file", file, "0"});
+        ASSERT_EQ(exported.code, 0) << exported.err;
+        const std::string text = Path("m.txt");
+        std::ofstream(text, std::ios::binary) << exported.out;
+        const Result imported = RunCtl({"macro", "import", "--file", file, text});
+        ASSERT_EQ(imported.code, 0) << imported.err;
+        EXPECT_EQ(imported.out.rfind("replaced macro 0: ", 0), 0u) << imported.out;
+        const std::vector<MacroBytes> records = RecordsOf(file);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0], EncodeMacroBytes(first));
+        EXPECT_EQ(records[1], EncodeMacroBytes(second));
+    }
+}
+
 TEST_F(MacroVerbsTest, ImportRefusesABadLineOrAThirteenthMacroAndWritesNothing) {
     const std::string file = WriteSample();
     const std::string before = ReadAll(file);

@@ -152,6 +152,14 @@ TEST_P(ProfileFileWriteTest, EditsOnlyWhatIsWritten) {
     EXPECT_EQ(ReadBytes(file), c.after);
     // Nothing but the file itself is left in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+    // The same writes as one batch leave the same bytes.
+    const fs::path batch = folder / "batch.ini";
+    if (c.before) WriteBytes(batch, *c.before);
+    std::vector<ProfileWrite> writes;
+    for (const Put& p : c.writes) writes.push_back({p.section, p.key, p.value});
+    ASSERT_NE(files.WriteMany(W(batch), writes), SaveOutcome::Refused);
+    EXPECT_EQ(ReadBytes(batch), ReadBytes(file)) << "batch";
 }
 
 const std::string kMessy =
@@ -200,6 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"unheld_text_turns_the_file_utf16", "[C]\nName=\xE9\xFF\n",
                   {{L"C", L"K", L"1"}, {L"AppProfiles", L"Rule1", L"2,C:\\\u30b2\u30fc\u30e0\\shooter.exe"}},
                   Utf16Le(u"[C]\nName=\u00e9\u00ff\nK=1\n[AppProfiles]\nRule1=2,C:\\\u30b2\u30fc\u30e0\\shooter.exe\n")},
+        // Once a write has turned the file UTF-16 it stays so, even when a
+        // later write takes the text back out.
+        WriteCase{"utf16_stays_after_the_unheld_text_goes", "[C]\nK=1\n",
+                  {{L"C", L"Name", L"\u4e2d"}, {L"C", L"Name", L"x"}}, Utf16Le(u"[C]\nK=1\nName=x\n")},
         WriteCase{"new_file_of_unheld_text_is_utf16", std::nullopt, {{L"S", L"K", L"\u4e2d"}},
                   Utf16Le(u"[S]\r\nK=\u4e2d\r\n")},
         WriteCase{"blanks_inside_brackets", "[ EDIT ]\r\nK=1\r\n", {{L"Edit", L"K2", L"2"}, {L"EDIT", L"K", L"3"}},

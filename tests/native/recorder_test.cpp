@@ -8,6 +8,7 @@
 #include "fakes/fake_ui.h"
 #include "fakes/macro_editor_fake.h"
 #include "fakes/memory_profile_file.h"
+#include "macro/macro_texts.h"
 #include "macro/recorder.h"
 #include "macro/recording_delays.h"
 
@@ -23,15 +24,30 @@ public:
     bool Installed() const override { return installed; }
     void Install() override {
         ++installCalls;
-        if (!failInstall) installed = true;
+        if (!failInstall) installed = alive = true;
     }
     void Remove() override {
         ++removeCalls;
-        installed = false;
+        installed = alive = false;
     }
+    void TakeInjected(bool take) override { takesInjected = take; }
     bool installed = false;
+    // False once the system has removed it behind the program's back
+    // (installed stays true: the program does not know).
+    bool alive = false;
     bool failInstall = false;
+    bool takesInjected = false;
     int installCalls = 0, removeCalls = 0;
+};
+
+class FakeRaw : public RawKeyboardPort {
+public:
+    bool Register() override {
+        registered = !failRegister;
+        return registered;
+    }
+    void Unregister() override { registered = false; }
+    bool registered = false, failRegister = false;
 };
 
 struct KeyStep {
@@ -322,6 +338,135 @@ TEST_F(RecorderTest, NothingIsTakenWhileNotRecording) {
     EXPECT_EQ(Key(KEY_MSG_DOWN, VK_A, 0), KeyMessageResult::Continue);
     EXPECT_EQ(view.lines.size(), 1u);
     EXPECT_EQ(program.editing.recorder.lastKey, 0u);
+}
+
+// A recording watched by raw input. Ticks and the UTC time of day run alike.
+class RecorderWatchTest : public RecorderTest {
+protected:
+    RecorderWatchTest() { watch.raw = &raw; }
+    void Start() { ToggleRecording(program, view, hook, &watch, 0); }
+    void Stop(uint32_t at) {
+        clock.startOfDayMs = at;
+        ToggleRecording(program, view, hook, &watch, at);
+    }
+    // A key typed at t: the hook's call and its posted message while the
+    // hook is alive (a program's key only when the hook takes those), and
+    // raw input's report of it.
+    void Typed(uint32_t kind, uint8_t key, uint32_t t, bool injected = false) {
+        clock.startOfDayMs = t;
+        const WitnessKey k{kind, key, 0, injected, t};
+        if (hook.alive && watch.witness.OnHookKey(k) && (!injected || hook.takesInjected))
+            RecordWindowKey(program, view, &watch, kind, key, true);
+        RawKeySeen(program, watch, k, t);
+    }
+    void Due(uint32_t t) {
+        clock.startOfDayMs = t;
+        WitnessDue(program, view, hook, watch, t);
+    }
+
+    FakeRaw raw;
+    HookWatch watch;
+};
+
+TEST_F(RecorderWatchTest, AHookRemovedBehindItsBackIsPutBackAndNoKeyIsLost) {
+    Start();
+    EXPECT_TRUE(raw.registered);
+    Typed(KEY_MSG_DOWN, 'A', 1000);
+    Typed(KEY_MSG_UP, 'A', 1100);
+    hook.alive = false;  // Windows removed it
+    Typed(KEY_MSG_DOWN, 'B', 1300);
+    Typed(KEY_MSG_UP, 'B', 1350);
+    EXPECT_EQ(watch.witness.NextDue(), 1500u);
+    Due(1499);
+    EXPECT_EQ(hook.installCalls, 1) << "not before the window has passed";
+    Due(1500);
+    EXPECT_EQ(hook.installCalls, 2);
+    EXPECT_TRUE(hook.alive);
+    EXPECT_EQ(program.editing.recorderNote.load(), RECORDER_NOTE_HOOK_PUT_BACK);
+    EXPECT_GE(ui.Repaints(), 1);
+    Typed(KEY_MSG_DOWN, 'C', 1700);
+    Typed(KEY_MSG_UP, 'C', 1760);
+    Due(2000);
+    Stop(2100);
+    EXPECT_EQ(hook.installCalls, 2) << "once for the burst";
+    EXPECT_FALSE(hook.installed);
+    EXPECT_FALSE(raw.registered);
+    // B with the pauses it was typed with, not those of its late recording.
+    EXPECT_EQ(Events(1), (std::vector<Event>{{'A', 1, 100}, {'A', 2, 200}, {'B', 1, 50}, {'B', 2, 350}, {'C', 1, 60},
+                                             {'C', 2, 30}}));
+    EXPECT_EQ(view.lines[7], L"    350ms");
+    EXPECT_EQ(program.editing.downEventCount.load(), 3);
+
+    Start();
+    EXPECT_EQ(program.editing.recorderNote.load(), RECORDER_NOTE_NONE) << "the next recording starts afresh";
+}
+
+TEST_F(RecorderWatchTest, KeysSentByProgramsAreRecordedOnlyWhenChosen) {
+    for (const uint8_t include : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int(include));
+        program.editing.recordInjected = include;
+        Start();
+        EXPECT_EQ(hook.takesInjected, include != 0);
+        Typed(KEY_MSG_DOWN, 'A', 1000, true);  // through the hook
+        Typed(KEY_MSG_UP, 'A', 1010, true);
+        // The program's key reaching the window itself is the witness's.
+        EXPECT_EQ(RecordWindowKey(program, view, &watch, KEY_MSG_DOWN, 'A', false), KeyMessageResult::Swallow);
+        hook.alive = false;
+        Typed(KEY_MSG_DOWN, 'B', 1100, true);  // missed by the hook
+        Typed(KEY_MSG_UP, 'B', 1110, true);
+        Typed(KEY_MSG_DOWN, 'C', 1120);
+        Due(1400);
+        Stop(1500);
+        if (include)
+            EXPECT_EQ(Events(1), (std::vector<Event>{{'A', 1, 10}, {'A', 2, 90}, {'B', 1, 10}, {'B', 2, 10}, {'C', 1, 30}}));
+        else
+            EXPECT_EQ(Events(1), (std::vector<Event>{{'C', 1, 0}}));
+    }
+}
+
+TEST_F(RecorderWatchTest, AHookThatCannotBePutBackEndsTheRecordingAndKeepsTheMacro) {
+    const MacroRecord before = program.macros.macros[1];
+    Start();
+    Typed(KEY_MSG_DOWN, 'A', 1000);
+    hook.alive = false;
+    hook.failInstall = true;
+    Typed(KEY_MSG_UP, 'A', 1100);
+    Due(1300);
+    EXPECT_EQ(program.editing.isRecording.load(), 0);
+    EXPECT_EQ(EncodeMacroBytes(program.macros.macros[1]), EncodeMacroBytes(before)) << "nothing half-recorded";
+    EXPECT_EQ(view.lines.size(), 5u) << "the list shows the macro as it is";
+    EXPECT_EQ(ui.Messages(), std::vector<std::wstring>{TEXT_RECORDING_STOPPED_NO_HOOK});
+    EXPECT_FALSE(raw.registered);
+    EXPECT_FALSE(hook.installed);
+    EXPECT_EQ(program.editing.recorderNote.load(), RECORDER_NOTE_NONE);
+
+    hook.failInstall = false;
+    Start();
+    EXPECT_EQ(program.editing.isRecording.load(), 1) << "a new recording can start";
+    EXPECT_TRUE(hook.installed);
+}
+
+TEST_F(RecorderWatchTest, KeysTheHookMissedJustBeforeTheStopAreRecorded) {
+    Start();
+    Typed(KEY_MSG_DOWN, 'A', 1000);
+    hook.alive = false;
+    Typed(KEY_MSG_UP, 'A', 1050);
+    Stop(1100);
+    EXPECT_EQ(hook.installCalls, 1) << "no reinstall for a recording that ends";
+    EXPECT_EQ(Events(1), (std::vector<Event>{{'A', 1, 50}, {'A', 2, 30}}));
+}
+
+TEST_F(RecorderWatchTest, WithoutRawInputTheKeyboardsOwnKeysAreRecordedAsBefore) {
+    raw.failRegister = true;
+    Start();
+    clock.startOfDayMs = 1000;
+    EXPECT_EQ(RecordWindowKey(program, view, &watch, KEY_MSG_DOWN, 'A', false), KeyMessageResult::Continue);
+    Typed(KEY_MSG_UP, 'B', 1100);  // raw input is not there: nothing waits
+    hook.alive = false;
+    Due(2000);
+    Stop(2100);
+    EXPECT_EQ(hook.installCalls, 1);
+    EXPECT_EQ(Events(1), (std::vector<Event>{{'A', 1, 0}}));
 }
 
 TEST_F(RecorderTest, ElapsedMeasuresAcrossMidnightAndCaps) {

@@ -145,7 +145,7 @@ std::vector<std::pair<std::string, std::string>> SkinDescriptions(const Layout& 
     const auto byte = [](float v) { return Num(static_cast<int>(v * 255.0f + 0.5f)); };
     main.Key("0", byte(accent.r) + "," + byte(accent.g) + "," + byte(accent.b));
     buttons(color, "color", 12);
-    buttons(advance, "advance", 22);
+    buttons(advance, "advance", 23);
     advance.Section("EDIT");
     for (int i : {3, 4, 5, 6}) advance.Key(Num(i), ButtonValue(*l.Find("edit", i), scale));
     advance.Section("MACRODISPLAY");
@@ -220,7 +220,7 @@ void CheckComplete(const Layout& l, const Factory& f) {
     };
     need("main", 0, 79);
     need("color", 0, 11);
-    need("advance", 0, 21);
+    need("advance", 0, 22);
     need("warning", 0, 2);
     need("edit", 3, 6);
     need("display", 1, 2);

@@ -7,6 +7,7 @@
 #include "macro/event_editing.h"
 #include "macro/recorder.h"
 #include "macro/win32/keyboard_hook.h"
+#include "macro/win32/raw_keyboard.h"
 #include "ui/controls/win32/editable_list.h"
 
 namespace kdx::win {
@@ -128,14 +129,45 @@ bool IsKeyMessage(UINT message) {
     return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
 }
 
+// The recorder's witness and the raw input it watches with: one of each for
+// the process, like the hook.
+Win32RawKeyboard& RawKeyboard() {
+    static Win32RawKeyboard raw;
+    return raw;
+}
+
+HookWatch& Watch() {
+    static HookWatch watch = [] {
+        HookWatch w;
+        w.raw = &RawKeyboard();
+        return w;
+    }();
+    return watch;
+}
+
 }  // namespace
 
-bool RecordKeyPreFilter(Program& program, HWND mainWindow, const MSG& msg) {
-    if (!IsKeyMessage(msg.message)) return false;
+KeyMessageResult RecordKeyPreFilter(Program& program, HWND mainWindow, const MSG& msg) {
+    if (!IsKeyMessage(msg.message)) return KeyMessageResult::Continue;
     PageControlsView view(mainWindow);
-    return RecordKeyMessage(program, view, msg.message, static_cast<uint32_t>(msg.wParam)) ==
-           KeyMessageResult::EndWithDefault;
+    // The hook posts with lParam 0; a key message from the keyboard itself
+    // always has a repeat count in it.
+    return RecordWindowKey(program, view, &Watch(), msg.message, static_cast<uint32_t>(msg.wParam), msg.lParam == 0);
 }
+
+void OnRawKeyboardInput(Program& program, LPARAM input) {
+    if (const std::optional<WitnessKey> key = ReadRawKey(input, static_cast<DWORD>(::GetMessageTime())))
+        RawKeySeen(program, Watch(), *key, ::GetTickCount());
+}
+
+std::optional<uint32_t> WitnessDueAt() { return Watch().witness.NextDue(); }
+
+void OnWitnessDue(Program& program, HWND mainWindow) {
+    PageControlsView view(mainWindow);
+    WitnessDue(program, view, Win32KeyboardHook::Instance(), Watch(), ::GetTickCount());
+}
+
+void RemoveKeyboardHookForTests() { Win32KeyboardHook::Instance().RemoveBehindTheProgramsBack(); }
 
 void EventMenuPreFilter(Program& program, HWND mainWindow, const MSG& msg, HMENU contextMenu) {
     if (msg.message != WM_RBUTTONUP) return;
@@ -156,7 +188,9 @@ void RunEventListKey(Program& program, HWND mainWindow, ListCommand command, HME
 
 void ToggleMacroRecording(Program& program, HWND mainWindow) {
     PageControlsView view(mainWindow);
-    ToggleRecording(program, view, Win32KeyboardHook::Instance());
+    RawKeyboard().SetWindow(mainWindow);
+    Win32KeyboardHook::Instance().Watch(&Watch().witness);
+    ToggleRecording(program, view, Win32KeyboardHook::Instance(), &Watch(), ::GetTickCount());
 }
 
 bool OnEventMenuCommand(Program& program, HWND mainWindow, UINT command) {

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <optional>
+
+#include "macro/recorder.h"
 #include "ui/keyboard.h"
 
 namespace kdx {
@@ -14,9 +17,18 @@ struct Program;
 namespace kdx::win {
 
 // PreTranslateMessage, first step while recording: records a key message
-// posted by the keyboard hook. True when the pre-filter must end at once with
-// the dialog's ordinary processing of the message.
-bool RecordKeyPreFilter(Program& program, HWND mainWindow, const MSG& msg);
+// posted by the keyboard hook (lParam 0); the keyboard's own key messages are
+// the witness's while raw input watches. EndWithDefault: the pre-filter ends
+// at once with the dialog's ordinary processing; Swallow: it ends, handled.
+KeyMessageResult RecordKeyPreFilter(Program& program, HWND mainWindow, const MSG& msg);
+
+// WM_INPUT while recording: a key raw input reported, for the witness.
+void OnRawKeyboardInput(Program& program, LPARAM input);
+// The witness's timer: when it is due (GetTickCount), and what it does then.
+std::optional<uint32_t> WitnessDueAt();
+void OnWitnessDue(Program& program, HWND mainWindow);
+// For the end-to-end tests: the hook removed as Windows does it.
+void RemoveKeyboardHookForTests();
 
 // PreTranslateMessage, while not recording: a right-button release on the
 // main window or any of its children opens the event list's context menu

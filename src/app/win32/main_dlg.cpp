@@ -72,6 +72,8 @@ KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
     KDX_ON_MESSAGE(WM_ACCESSIBLE_ACTION, OnAccessibleAction)
     KDX_ON_MESSAGE(WM_SESSION_CHANGE, OnSessionChange)
     KDX_ON_MESSAGE(WM_TIMER, OnTimer)
+    KDX_ON_MESSAGE(WM_INPUT, OnInput)
+    KDX_ON_MESSAGE(WM_TEST_REMOVE_KEYBOARD_HOOK, OnTestRemoveKeyboardHook)
     KDX_ON_MESSAGE(WM_WINDOWPOSCHANGED, OnWindowPosChanged)
     KDX_ON_MESSAGE(WM_SETFOCUS, OnSetFocus)
 KDX_END_MESSAGE_MAP()
@@ -249,8 +251,13 @@ void CKDX_LumoDlg::OnClose() { RunCloseSequence(m_program, *this); }
 
 BOOL CKDX_LumoDlg::PreTranslateMessage(MSG* msg) {
     if (m_program.editing.isRecording) {
-        // A key the recorder refuses gets the ordinary processing at once.
-        if (RecordKeyPreFilter(m_program, m_hWnd, *msg)) return FALSE;
+        // A key the recorder refuses gets the ordinary processing at once;
+        // one the witness judges is not processed at all.
+        switch (RecordKeyPreFilter(m_program, m_hWnd, *msg)) {
+            case KeyMessageResult::EndWithDefault: return FALSE;
+            case KeyMessageResult::Swallow: return TRUE;
+            case KeyMessageResult::Continue: break;
+        }
     } else {
         EventMenuPreFilter(m_program, m_hWnd, *msg, m_contextMenu.GetSafeHmenu());
         // The keyboard's own keys (focus, clicks by key, menus); the rules
@@ -283,6 +290,7 @@ LRESULT CKDX_LumoDlg::OnDestroy(WPARAM, LPARAM) {
     m_access->OnDestroy();
     if (m_sessionNotifications) ::WTSUnRegisterSessionNotification(m_hWnd);
     ::KillTimer(m_hWnd, REAPPLY_TIMER);
+    ::KillTimer(m_hWnd, WITNESS_TIMER);
     return Default();
 }
 
@@ -310,7 +318,37 @@ void CKDX_LumoDlg::StartPromptBlink() { StartPromptBlinkThread(m_program); }
 void CKDX_LumoDlg::StartColorPreview() { StartColorPreviewThread(m_program); }
 void CKDX_LumoDlg::OpenFunctionMenu(int slot) { kdx::win::OpenFunctionMenu(m_program, m_hWnd, slot); }
 void CKDX_LumoDlg::DestroyFunctionMenu() { kdx::win::DestroyFunctionMenu(m_program); }
-void CKDX_LumoDlg::ToggleRecording() { ToggleMacroRecording(m_program, m_hWnd); }
+void CKDX_LumoDlg::ToggleRecording() {
+    ToggleMacroRecording(m_program, m_hWnd);
+    ArmWitnessTimer();
+}
+
+LRESULT CKDX_LumoDlg::OnInput(WPARAM, LPARAM input) {
+    if (m_program.editing.isRecording) {
+        OnRawKeyboardInput(m_program, input);
+        ArmWitnessTimer();
+    }
+    return Default();
+}
+
+void CKDX_LumoDlg::ArmWitnessTimer() {
+    const std::optional<uint32_t> due = m_program.editing.isRecording ? WitnessDueAt() : std::nullopt;
+    if (!due) {
+        ::KillTimer(m_hWnd, WITNESS_TIMER);
+        return;
+    }
+    const int32_t wait = static_cast<int32_t>(*due - ::GetTickCount());
+    ::SetTimer(m_hWnd, WITNESS_TIMER, wait > static_cast<int32_t>(USER_TIMER_MINIMUM) ? static_cast<UINT>(wait)
+                                                                                      : USER_TIMER_MINIMUM,
+               nullptr);
+}
+
+LRESULT CKDX_LumoDlg::OnTestRemoveKeyboardHook(WPARAM, LPARAM) {
+    // Only where the end-to-end tests run it, with the simulated mouse.
+    if (::GetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE", nullptr, 0) == 0) return 0;
+    RemoveKeyboardHookForTests();
+    return 1;
+}
 
 LRESULT CKDX_LumoDlg::OnEventCommand(WPARAM wParam, LPARAM) {
     OnEventMenuCommand(m_program, m_hWnd, LOWORD(wParam));
@@ -427,6 +465,12 @@ void CKDX_LumoDlg::ArmReapplyTimer() {
 }
 
 LRESULT CKDX_LumoDlg::OnTimer(WPARAM id, LPARAM) {
+    if (id == WITNESS_TIMER) {
+        ::KillTimer(m_hWnd, WITNESS_TIMER);
+        OnWitnessDue(m_program, m_hWnd);
+        ArmWitnessTimer();
+        return 0;
+    }
     if (id != REAPPLY_TIMER) return Default();
     ::KillTimer(m_hWnd, REAPPLY_TIMER);
     m_presence.OnDue(m_program.ports.clock->NowMs());

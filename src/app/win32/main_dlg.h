@@ -33,6 +33,11 @@ constexpr UINT WM_DPI_CHANGED = 0x02E0;
 constexpr UINT TRAY_ICON_ID = 153;
 // The re-apply's settle and retry delays (one-shot, re-armed as the schedule says).
 constexpr UINT_PTR REAPPLY_TIMER = 0x5241;
+// The recorder's witness judges the raw keys it waits on (one-shot).
+constexpr UINT_PTR WITNESS_TIMER = 0x5257;
+// The end-to-end tests remove the recorder's hook as Windows does when it
+// times out (honoured only with the simulated mouse).
+constexpr UINT WM_TEST_REMOVE_KEYBOARD_HOOK = WM_APP + 0x350;
 // The session-change notification (named here for headers that lack it).
 constexpr UINT WM_SESSION_CHANGE = 0x02B1;
 // The event list tells its parent that in-place editing has ended.
@@ -100,6 +105,9 @@ private:
     LRESULT OnSetFocus(WPARAM, LPARAM);
     LRESULT OnSessionChange(WPARAM reason, LPARAM session);
     LRESULT OnTimer(WPARAM id, LPARAM);
+    LRESULT OnInput(WPARAM, LPARAM input);
+    LRESULT OnTestRemoveKeyboardHook(WPARAM, LPARAM);
+    void ArmWitnessTimer();
     LRESULT OnWindowPosChanged(WPARAM, LPARAM);
 
     // A notification of the system, carried out, then the tray tip and the

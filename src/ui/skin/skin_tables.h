@@ -21,8 +21,9 @@ struct SkinButton {
 constexpr int MAIN_BUTTON_COUNT = 80;
 constexpr int COLOR_BUTTON_COUNT = 12;
 // The advanced page's first fourteen areas, then repeat until stopped (14),
-// the recorder's delay choices (15..17) and their captions (18..21).
-constexpr int ADVANCED_BUTTON_COUNT = 22;
+// the recorder's delay choices (15..17), their captions (18..21) and the
+// recorder's switch for keys sent by programs (22).
+constexpr int ADVANCED_BUTTON_COUNT = 23;
 constexpr int WARNING_BUTTON_COUNT = 3;
 constexpr int FUNCTION_LABEL_COUNT = 55;
 

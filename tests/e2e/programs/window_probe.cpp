@@ -15,6 +15,10 @@
 //                                      prints their results
 //   window_probe visible TITLE         prints 1 when the window is visible
 //                                      and not minimised, else 0
+//   window_probe keys TITLE VK...      presses and releases each virtual key
+//                                      (decimal or 0x hex) with SendInput, as
+//                                      a program sends keys (TITLE need only
+//                                      exist)
 //
 // Exit status 0 on success, 1 when the window or the control is not there.
 #include <windows.h>
@@ -57,7 +61,7 @@ int SendDpiChange(HWND window, int dpi, int x, int y) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: window_probe dpi|text|cursel|command|send|visible TITLE ...\n");
+        std::fprintf(stderr, "usage: window_probe dpi|text|cursel|command|send|visible|keys TITLE ...\n");
         return 2;
     }
     const std::wstring verb = argv[1];
@@ -65,6 +69,17 @@ int wmain(int argc, wchar_t** argv) {
     if (window == nullptr) return 1;
     if (verb == L"visible") {
         std::printf("%d\n", ::IsWindowVisible(window) && !::IsIconic(window) ? 1 : 0);
+        return 0;
+    }
+    if (verb == L"keys" && argc >= 4) {
+        for (int i = 3; i < argc; ++i) {
+            INPUT in[2] = {};
+            in[0].type = in[1].type = INPUT_KEYBOARD;
+            in[0].ki.wVk = in[1].ki.wVk = static_cast<WORD>(std::wcstoul(argv[i], nullptr, 0));
+            in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            if (::SendInput(2, in, sizeof(INPUT)) != 2) return 1;
+            ::Sleep(60);
+        }
         return 0;
     }
     if (verb == L"send" && argc >= 6 && (argc - 3) % 3 == 0) {
