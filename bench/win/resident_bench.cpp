@@ -16,18 +16,17 @@
 #include <vector>
 
 #include "bench_registry.h"
+#include "program_under_test.h"
 
 namespace kdx {
 namespace {
 
 constexpr wchar_t TRIVIAL_TITLE[] = L"KDX trivial window";
 
-std::wstring ModuleFolder() {
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L'\\'));
-}
+using bench::CopyFolder;
+using bench::ModuleFolder;
+using bench::RemoveFolder;
+using bench::WaitForWindow;
 
 // A whole file of /proc (its size reads as 0, so read until the end).
 std::string ReadProcFile(const std::wstring& path) {
@@ -98,14 +97,6 @@ double WakeupsPerSecond(long pid, DWORD seconds) {
     return before < 0 || after < 0 ? -1.0 : static_cast<double>(after - before) / seconds;
 }
 
-HWND WaitForWindow(const wchar_t* title, DWORD timeoutMs) {
-    for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
-        if (HWND w = ::FindWindowW(nullptr, title)) return w;
-        ::Sleep(100);
-    }
-    return nullptr;
-}
-
 struct Child {
     PROCESS_INFORMATION process{};
     long unixPid = -1;
@@ -141,40 +132,6 @@ void Hide(HWND window) {
     ::ShowWindow(window, SW_HIDE);
 }
 
-bool CopyFolder(const std::wstring& from, const std::wstring& to) {
-    ::CreateDirectoryW(to.c_str(), nullptr);
-    WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW((from + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    bool ok = true;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            ok = CopyFolder(from + L"\\" + name, to + L"\\" + name) && ok;
-        else
-            ok = ::CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE) != FALSE && ok;
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    return ok;
-}
-
-void RemoveFolder(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFolder(path);
-            else ::DeleteFileW(path.c_str());
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-    }
-    ::RemoveDirectoryW(folder.c_str());
-}
-
 void Print(const char* label, double value, const char* unit) {
     std::printf("%-56s %10.1f %s\n", label, value, unit);
     std::fflush(stdout);
@@ -184,11 +141,7 @@ void ResidentCost() {
     const char* secondsText = std::getenv("KDX_RESIDENT_SECONDS");
     const DWORD seconds = secondsText ? static_cast<DWORD>(std::atoi(secondsText)) : 5;
     const DWORD settleMs = 3000;
-    wchar_t programPath[MAX_PATH] = {};
-    if (::GetEnvironmentVariableW(L"KDX_BENCH_PROGRAM", programPath, MAX_PATH) == 0)
-        ::GetFullPathNameW((ModuleFolder() + L"\\..\\..\\out\\KDX_Lumo\\KDX_Lumo.exe").c_str(), MAX_PATH, programPath,
-                           nullptr);
-    const std::wstring program = programPath;
+    const std::wstring program = bench::ProgramPath();
     const std::wstring sourceFolder = program.substr(0, program.find_last_of(L'\\'));
     if (::GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
         std::printf("resident cost: %ls not found (set KDX_BENCH_PROGRAM)\n", program.c_str());

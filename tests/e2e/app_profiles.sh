@@ -5,7 +5,8 @@
 # profile's push. A shown main window and quick flicks switch nothing. The
 # on-screen display after a DPI click. The rules dialog from the tray's
 # command, by keyboard: what OK saves is in config.ini and holds after a
-# restart.
+# restart; it is there within 300 ms of OK, by Enter and by a click, every
+# time.
 source "$(dirname "$0")/lib.sh"
 e2e_begin app_profiles
 
@@ -139,21 +140,26 @@ PROBE=$BUILD_DIR/win-x86_64/window_probe.exe
 resource_id() { awk -v n="$1" '$1 == "#define" && $2 == n { print $3 }' "$E2E_ROOT/src/base/win32/resource.h"; }
 tray() { wine "$PROBE" command KORVIX3 "$(resource_id "$1")" >/dev/null 2>&1; }
 keys() { local k; for k in "$@"; do xdotool key "$k"; sleep 0.2; done; }
-tray ID_TRAY_APP_PROFILES
-DIALOG=""
-for _ in $(seq 50); do
-    DIALOG=$(xdotool search --onlyvisible --name '^Application Profiles$' 2>/dev/null | head -1)
-    [ -n "$DIALOG" ] && break
-    sleep 0.1
-done
-e2e_check "the tray's command opens the rules dialog" [ -n "$DIALOG" ]
-# The keyboard's focus, once the window can take it.
-for _ in $(seq 30); do
-    xdotool windowfocus "$DIALOG" 2>/dev/null
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$DIALOG" ] && break
-    sleep 0.1
-done
-sleep 0.3
+# Opens the dialog from the tray and gives it the keyboard's focus; false
+# when it did not appear.
+open_rules_dialog() {
+    tray ID_TRAY_APP_PROFILES
+    DIALOG=""
+    for _ in $(seq 50); do
+        DIALOG=$(xdotool search --onlyvisible --name '^Application Profiles$' 2>/dev/null | head -1)
+        [ -n "$DIALOG" ] && break
+        sleep 0.1
+    done
+    [ -n "$DIALOG" ] || return 1
+    # The keyboard's focus, once the window can take it.
+    for _ in $(seq 30); do
+        xdotool windowfocus "$DIALOG" 2>/dev/null
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$DIALOG" ] && break
+        sleep 0.1
+    done
+    sleep 0.3
+}
+e2e_check "the tray's command opens the rules dialog" open_rules_dialog
 # The running programs are listed by name: editor.exe first.
 keys alt+w Home alt+a End alt+u Home Down Down Down Return
 dialog_gone() {
@@ -170,6 +176,55 @@ e2e_check "the added rule is in config.ini" [ "$(ini AppProfiles Rule3)" = "5,ed
 e2e_check "so is the default" [ "$(ini AppProfiles Default)" = 3 ]
 e2e_check "the earlier rules are kept, the Japanese path whole" \
     [ "$(ini AppProfiles Rule1),$(ini AppProfiles Rule2)" = "2,shooter.exe,$EDITOR_RULE" ]
+
+# What OK confirms is in config.ini at once, with Enter and with a click, every
+# time: a program ended a moment later (the task manager, a shutdown) must not
+# lose it. Each try moves the default between profiles 3 and 4, so that the
+# file has something to change; the file's bytes are watched from here.
+config_copy=$E2E_DIR/config.before
+# Milliseconds from running "$@" until config.ini differs from its copy; 9999
+# when it has not changed within three seconds.
+ms_until_config_changes() {
+    cp "$E2E_DIR/config.ini" "$config_copy"
+    local start=$EPOCHREALTIME now
+    "$@"
+    while cmp -s "$E2E_DIR/config.ini" "$config_copy"; do
+        now=$EPOCHREALTIME
+        (( (${now/./} - ${start/./}) / 1000 > 3000 )) && { echo 9999; return; }
+    done
+    now=$EPOCHREALTIME
+    echo $(( (${now/./} - ${start/./}) / 1000 ))
+}
+ok_times=()
+ok_try() {  # Return|click, try number
+    local move=Down ok_at
+    [ $(( $2 % 2 )) -eq 0 ] && move=Up
+    open_rules_dialog || { ok_times+=("$1:none"); return; }
+    keys alt+u "$move"
+    if [ "$1" = click ]; then
+        # Timed from the release, where a button acts.
+        ok_at=$(wine "$PROBE" centre "Application Profiles" 1 2>/dev/null | tr -d '\r')
+        xdotool mousemove $ok_at
+        sleep 0.2
+        xdotool mousedown 1
+        sleep 0.1
+        ok_times+=("$1:$(ms_until_config_changes xdotool mouseup 1)")
+    else
+        ok_times+=("$1:$(ms_until_config_changes xdotool key Return)")
+    fi
+    dialog_gone
+}
+for try in $(seq 10); do ok_try Return "$try"; done
+for try in $(seq 10); do ok_try click "$try"; done
+e2e_log "OK to config.ini, ms: ${ok_times[*]}"
+all_within() {  # ms
+    local t
+    for t in "${ok_times[@]}"; do [ "${t#*:}" != none ] && [ "${t#*:}" -le "$1" ] || return 1; done
+    [ ${#ok_times[@]} -eq 20 ]
+}
+e2e_check "OK by Enter and by a click: config.ini changed within 300 ms in all twenty tries" all_within 300
+e2e_check "and the default is back at 3" [ "$(ini AppProfiles Default)" = 3 ]
+
 # Automatic profiles off and on again from the tray: nothing is lost.
 tray ID_TRAY_AUTO_PROFILES
 sleep 0.3

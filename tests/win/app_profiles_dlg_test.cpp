@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/win32/app_profiles_dlg.h"
@@ -98,6 +99,24 @@ private:
     UINT_PTR timer_ = 0;
 };
 Driver* Driver::current_ = nullptr;
+
+// What config.ini holds when a window starts to go away (hidden, or
+// destroyed while shown), read once. Taking a captioned window down can keep
+// its thread for seconds under Wine: a program ended meanwhile must not lose
+// what the user had confirmed.
+struct AtTakeDown {
+    std::function<AppProfileSettings()> read;
+    std::optional<AppProfileSettings> inFile;
+    void Watch(HWND window) { ::SetWindowSubclass(window, Proc, 1, reinterpret_cast<DWORD_PTR>(this)); }
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+        auto* self = reinterpret_cast<AtTakeDown*>(data);
+        const bool hiding =
+            message == WM_WINDOWPOSCHANGING && (reinterpret_cast<WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW) != 0;
+        if ((hiding || message == WM_DESTROY) && !self->inFile) self->inFile = self->read();
+        if (message == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, Proc, 1);
+        return ::DefSubclassProc(hwnd, message, wParam, lParam);
+    }
+};
 
 class AppProfilesOwnerTest : public ::testing::Test {
 protected:
@@ -204,6 +223,7 @@ protected:
 TEST_F(AppProfilesOwnerTest, OkSavesRulesDefaultAndSwitchThenApplies) {
     HWND dialog = nullptr;
     ULONGLONG frontAt = 0;
+    AtTakeDown takeDown{[this] { return InFile(); }, std::nullopt};
     const bool done = RunDialog({
         [&] { return (dialog = DialogOf(main_)) != nullptr; },
         [&] {
@@ -252,11 +272,15 @@ TEST_F(AppProfilesOwnerTest, OkSavesRulesDefaultAndSwitchThenApplies) {
             Click(dialog, IDC_APP_ADD);
             Choose(dialog, IDC_APP_RULE_PROFILE, 4);
             Choose(dialog, IDC_APP_DEFAULT, 4);
+            takeDown.Watch(dialog);
             Click(dialog, IDOK);
             return true;
         },
     });
     ASSERT_TRUE(done);
+    ASSERT_TRUE(takeDown.inFile) << "the dialog's window went away unseen";
+    EXPECT_EQ(takeDown.inFile->defaultProfile, 4) << "OK saved only after the dialog's window was taken down";
+    EXPECT_EQ(takeDown.inFile->rules.size(), 2u);
     Pump(3 * APP_SETTLE_MS);
 
     // In config.ini, as it is read after a restart.

@@ -177,13 +177,14 @@ void AppProfilesWin32::OpenDialog() {
         AutoProfileBusy busy(m_decider);
         ::KillTimer(m_main, APP_PROFILE_TIMER);
         CAppProfilesDlg dialog(m_program, m_decider.Settings());
-        if (dialog.DoModal(m_main) == IDOK) {
-            // Rules, default and switch land in config.ini together before
-            // they take effect; a refusal is told, and they hold until the
-            // program ends all the same.
-            Save(dialog.Result());
-            ApplySettings(dialog.Result());
-        }
+        // Rules, default and switch go to config.ini together the moment OK
+        // ends the dialog, not once its window is down; they take effect
+        // after that, with the window in front that the user returns to. A
+        // refusal is told, and they hold until the program ends all the same.
+        const INT_PTR result = dialog.DoModal(m_main, [&](INT_PTR end) {
+            if (end == IDOK) Save(dialog.Result());
+        });
+        if (result == IDOK) ApplySettings(dialog.Result());
     }
     m_dialogOpen = false;
     ArmTimer();

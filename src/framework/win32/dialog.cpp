@@ -65,7 +65,7 @@ bool CDialog::Create(HWND owner) {
     return hwnd != nullptr;
 }
 
-INT_PTR CDialog::DoModal(HWND owner) {
+INT_PTR CDialog::DoModal(HWND owner, const std::function<void(INT_PTR)>& ended) {
     m_modal = true;
     m_endRequested = false;
     m_result = -1;
@@ -99,6 +99,7 @@ INT_PTR CDialog::DoModal(HWND owner) {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
+    if (ended) ended(m_result);
     if (ownerWasEnabled) ::EnableWindow(owner, TRUE);
     if (m_hWnd != nullptr) {
         if (owner != nullptr && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(owner);

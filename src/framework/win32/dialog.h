@@ -2,6 +2,8 @@
 // PreTranslateMessage of the dialog sees every message first.
 #pragma once
 
+#include <functional>
+
 #include "framework/win32/wnd.h"
 
 namespace kdx::fw {
@@ -11,8 +13,12 @@ public:
     explicit CDialog(UINT templateId) : m_templateId(templateId) {}
 
     // Modal: disables the owner, runs until EndDialog; returns the code given
-    // to EndDialog, or -1 when the dialog could not be created.
-    INT_PTR DoModal(HWND owner = nullptr);
+    // to EndDialog, or -1 when the dialog could not be created. `ended` gets
+    // that code as soon as the loop ends, before the window is taken down:
+    // hiding a captioned window can hold this thread for seconds (Wine waits
+    // up to 2 s for a window manager to let it go, and without one it waits
+    // all of them), and what the user confirmed must not wait for that.
+    INT_PTR DoModal(HWND owner = nullptr, const std::function<void(INT_PTR)>& ended = {});
     // Modeless.
     bool Create(HWND owner);
     // The next DoModal creates the window hidden even when its template says

@@ -19,6 +19,8 @@
 //                                      (decimal or 0x hex) with SendInput, as
 //                                      a program sends keys (TITLE need only
 //                                      exist)
+//   window_probe centre TITLE ID       prints the screen point "X Y" at the
+//                                      middle of child control ID, for a click
 //
 // Exit status 0 on success, 1 when the window or the control is not there.
 #include <windows.h>
@@ -61,7 +63,7 @@ int SendDpiChange(HWND window, int dpi, int x, int y) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: window_probe dpi|text|cursel|command|send|visible|keys TITLE ...\n");
+        std::fprintf(stderr, "usage: window_probe dpi|text|cursel|command|send|visible|keys|centre TITLE ...\n");
         return 2;
     }
     const std::wstring verb = argv[1];
@@ -108,6 +110,12 @@ int wmain(int argc, wchar_t** argv) {
         // asks the control itself.
         ::SendMessageW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
         std::printf("%ls\n", text);
+        return 0;
+    }
+    if (verb == L"centre") {
+        RECT r;
+        if (!::GetWindowRect(control, &r)) return 1;
+        std::printf("%ld %ld\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         return 0;
     }
     if (verb == L"cursel") {
