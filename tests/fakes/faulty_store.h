@@ -1,6 +1,6 @@
 // The real file store (NativeFileStore) with one fault at the k-th step of
-// whatever runs on it (steps are ReadWhole, MayWrite, WriteTemp and
-// ReplaceByTemp, counted over every call): the step fails, answers Busy a
+// whatever runs on it (steps are ReadWhole, MayWrite, WriteTemp,
+// ReplaceByTemp and RemoveFile, counted over every call): the step fails, answers Busy a
 // number of times before it works, or the process "dies" before it, halfway
 // through it (half the temporary file written) or right after it. Pauses
 // between busy tries are recorded, not slept.
@@ -43,6 +43,10 @@ public:
         return After(real_.ReplaceByTemp(path));
     }
     void RemoveTemp(const std::wstring& path) override { real_.RemoveTemp(path); }
+    Result RemoveFile(const std::wstring& path) override {
+        if (const Result r = Step(); r != Result::Ok) return r;
+        return After(real_.RemoveFile(path));
+    }
     void Pause(uint32_t ms) override { pausedMs_ += ms; }
     std::vector<Leftover> Leftovers(const std::wstring& path) override { return real_.Leftovers(path); }
     void RemoveLeftover(const std::wstring& leftover) override { real_.RemoveLeftover(leftover); }

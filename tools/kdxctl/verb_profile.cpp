@@ -6,6 +6,7 @@
 #include "config/config_store.h"
 #include "base/utf8.h"
 #include "kdxctl.h"
+#include "verb_share.h"
 
 namespace kdx::ctl {
 namespace {
@@ -102,12 +103,16 @@ int RunProfile(const std::vector<std::string>& args, Io io) {
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "show") return RunShow(rest, io);
     if (args[0] == "copy") return RunCopy(rest, io);
+    if (args[0] == "export") return RunProfileExport(rest, io);
+    if (args[0] == "import") return RunProfileImport(rest, io);
     return Usage(io);
 }
 
 const VerbRegistrar kRegistrar({"profile",
                                 "  kdxctl profile show [--config PATH] [--reset] N\n"
-                                "  kdxctl profile copy [--config PATH] FROM TO",
+                                "  kdxctl profile copy [--config PATH] FROM TO\n"
+                                "  kdxctl profile export [--share] [--config PATH] [--macros PATH] N FILE\n"
+                                "  kdxctl profile import [--yes] [--config PATH] [--macros PATH] FILE N",
                                 RunProfile});
 
 }  // namespace

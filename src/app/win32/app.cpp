@@ -56,7 +56,9 @@ BOOL CKDX_LumoApp::InitInstance() {
     // The profile API's own semantics (the system's ANSI code page for files
     // without a byte-order mark included), but each save one crash-safe
     // replacement of the file instead of a rewrite per key.
-    program->ports.files = new PortableProfileFile(*new Win32FileStore, SystemAnsiCodec());
+    auto* store = new Win32FileStore;
+    program->ports.store = store;
+    program->ports.files = new PortableProfileFile(*store, SystemAnsiCodec());
     program->ports.clock = new Win32Clock;
     program->ports.input = new Win32Input;
     program->ports.launcher = new Win32Launcher;
