@@ -58,8 +58,12 @@ bool IsSwitch(const std::wstring& word, const wchar_t* name) {
 
 StartOptions ParseCommandLine(const std::wstring& commandLine) {
     StartOptions options;
-    for (const std::wstring& word : Arguments(commandLine))
-        if (IsSwitch(word, L"tray")) options.tray = true;
+    for (const std::wstring& word : Arguments(commandLine)) {
+        if (IsSwitch(word, L"tray"))
+            options.tray = true;
+        else if (options.file.empty() && !word.empty() && word[0] != L'/' && word[0] != L'-')
+            options.file = word;
+    }
     return options;
 }
 

@@ -8,22 +8,23 @@ namespace {
 
 bool IsMacroCode(int32_t code) { return code >= FN_MACRO_BASE && code <= FN_MACRO_LAST; }
 
-// UTF-16 code units of a character.
-size_t UnitsOf(wchar_t c) { return static_cast<uint32_t>(c) >= 0x10000 ? 2 : 1; }
-
 // "name (k)", the name cut (never inside a character) so that all of it
 // fits the record's field.
 std::wstring NumberedName(const std::wstring& name, int k) {
     const std::wstring suffix = L" (" + std::to_wstring(k) + L")";
     const size_t room = static_cast<size_t>(MACRO_NAME_UNITS - 1) - suffix.size();
-    std::wstring base;
-    size_t units = 0;
-    for (wchar_t c : name) {
-        if (units + UnitsOf(c) > room) break;
-        units += UnitsOf(c);
-        base.push_back(c);
+    size_t units = 0, end = 0;
+    while (end < name.size()) {
+        // A character above U+FFFF is two units: one wide character where
+        // wchar_t has 32 bits, a surrogate pair where it has 16.
+        const uint32_t c = static_cast<uint32_t>(name[end]);
+        const size_t chars = c >= 0xD800 && c < 0xDC00 && end + 1 < name.size() ? 2 : 1;
+        const size_t need = c > 0xFFFF ? 2 : chars;
+        if (units + need > room) break;
+        units += need;
+        end += chars;
     }
-    return base + suffix;
+    return name.substr(0, end) + suffix;
 }
 
 // The first macro of that name, or -1.
