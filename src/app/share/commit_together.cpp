@@ -61,9 +61,13 @@ std::optional<bool> Holds(ProfileFilePort& files, const FileWrites& change) {
     return true;
 }
 
-bool RemoveJournal(FileStorePort& store, const std::wstring& journal) {
+// A journal left in place would redo its change over whatever is saved
+// later: when it cannot be removed, it is emptied (an empty file is no
+// journal). False when neither worked.
+bool RetireJournal(FileStorePort& store, const std::wstring& journal) {
     BusyBudget budget;
-    return budget.Run(store, [&] { return store.RemoveFile(journal); }) == FileStorePort::Result::Ok;
+    if (budget.Run(store, [&] { return store.RemoveFile(journal); }) == FileStorePort::Result::Ok) return true;
+    return ReplaceWholeFile(store, journal, std::string(), true, budget) == SaveOutcome::Written;
 }
 
 }  // namespace
@@ -179,9 +183,11 @@ std::optional<std::vector<FileSaveOutcome>> JointChange::Submit() {
             undone = files.WriteMany(landed.file, macrosLanded ? s.macrosBefore : s.configBefore) !=
                      SaveOutcome::Refused;
         }
-        if (s.journaled && undone && program.ports.store != nullptr)
-            RemoveJournal(*program.ports.store, JournalPathOf(s.config.file));
-        return std::vector<FileSaveOutcome>{{s.macros.file, macros}, {s.config.file, config}};
+        std::vector<FileSaveOutcome> outcomes{{s.macros.file, macros}, {s.config.file, config}};
+        const std::wstring journal = JournalPathOf(s.config.file);
+        if (s.journaled && undone && program.ports.store != nullptr && !RetireJournal(*program.ports.store, journal))
+            outcomes.push_back({journal, SaveOutcome::Refused});
+        return outcomes;
     });
 }
 
@@ -192,8 +198,8 @@ PendingChange FinishPendingChange(ProfileFilePort& files, FileStorePort& store, 
     const FileStorePort::Result read = ReadWholeFile(store, journal, text, budget);
     if (read == FileStorePort::Result::Missing) return PendingChange::None;
     if (read != FileStorePort::Result::Ok) return PendingChange::Failed;
-    // Only a whole journal is ever in place: anything else is no change of
-    // ours, and goes.
+    // Only a whole journal is ever in place: anything else (an empty one
+    // retired above) is no change of ours, and goes.
     const std::optional<std::vector<FileWrites>> change = ParseJournal(journal, text);
     if (change) {
         for (const FileWrites& f : *change) {
@@ -202,7 +208,7 @@ PendingChange FinishPendingChange(ProfileFilePort& files, FileStorePort& store, 
             if (!*holds && files.WriteMany(f.file, f.writes) == SaveOutcome::Refused) return PendingChange::Failed;
         }
     }
-    if (!RemoveJournal(store, journal)) return PendingChange::Failed;
+    if (!RetireJournal(store, journal)) return PendingChange::Failed;
     return change ? PendingChange::Finished : PendingChange::None;
 }
 
