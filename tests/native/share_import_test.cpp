@@ -6,9 +6,6 @@
 // restored the same way; bad files and refusals change nothing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -17,15 +14,9 @@
 #include "base/program.h"
 #include "base/utf8.h"
 #include "config/config_store.h"
-#include "config/profile_file.h"
-#include "device/discovery.h"
 #include "device/push.h"
-#include "device/simulated_mouse.h"
 #include "disk_files.h"
-#include "fakes/fake_clock.h"
-#include "fakes/fake_input.h"
-#include "fakes/fake_threads.h"
-#include "fakes/fake_ui.h"
+#include "share_world.h"
 #include "macro/macro_store.h"
 
 namespace kdx {
@@ -167,65 +158,19 @@ TEST(MacroMergeTest, SharingTakesThePlayedMacrosOnce) {
 
 // ------------------------------------------------------------ the window
 
-fs::path FreshFolder(const std::string& name) {
-    const char* base = std::getenv("KDX_TEST_TMP");
-    const fs::path folder = fs::path(base ? base : fs::temp_directory_path().string()) /
-                            ("share_import_" + std::to_string(getpid())) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
+using testing::SettingsOf;
+using testing::ShareTestFolder;
+using testing::ShareWindow;
 
-// A program folder on the disk with the simulated mouse, as the window runs.
-struct Window {
-    explicit Window(const std::string& name) : folder(FreshFolder(name)), files(store) {
-        program->ports = {&files, &mouse, &input, nullptr, &clock, &threads, &ui};
-        program->ports.store = &store;
-        program->paths = BuildPaths(folder.wstring());
-        program->paths.configPath = program->paths.appDir + L"\\config.ini";
-        program->paths.macroPath = program->paths.appDir + L"\\Macro.dat";
-        DiscoverDevice(*program);
-    }
-    void Load() {
-        ASSERT_TRUE(LoadStartupProfile(*program));
-        ASSERT_TRUE(LoadMacros(*program, program->paths.macroPath));
-    }
-    // The state every setting is in, as a backup says it.
-    std::string Settings() {
-        const std::optional<BackupFile> b =
-            BackupFromFiles(files, program->paths.configPath, program->paths.macroPath, L"now");
-        return b ? FormatBackupFile(*b) : "unreadable";
-    }
-    std::string Path(const std::string& file) const { return (folder / file).string(); }
-    std::wstring WinPath(const std::string& file) const { return program->paths.appDir + L"\\" + FromUtf8(file).value(); }
-
-    fs::path folder;
-    NativeFileStore store;
-    PortableProfileFile files;
-    SimulatedMouse mouse;
-    fakes::FakeInput input;
-    fakes::FakeClock clock;
-    fakes::FakeThreads threads;
-    fakes::FakeUi ui;
-    std::unique_ptr<Program> program = std::make_unique<Program>();
-};
-
-// Profile 1 plays macros 0 and 1 (copy, paste) on buttons 3 and 4.
-void WriteFolder(Window& w, const MacroTable& table, int k3 = 41, int k4 = 42) {
+// Profile 1 plays the macros on buttons 3 and 4 (macros 0 and 1 at first).
+void WriteFolder(ShareWindow& w, const MacroTable& table, int k3 = 41, int k4 = 42) {
     ProfileSettings p = FactoryProfile1();
     p.keyFunction[2] = k3;
     p.keyFunction[3] = k4;
-    std::vector<ProfileWrite> writes{{L"Init", L"CurConfig", L"1"}};
-    for (int n = 1; n <= PROFILE_COUNT; ++n)
-        for (const ProfileEntry& e : ProfileEntries(n == 1 ? p : FactoryProfile1()))
-            writes.push_back({L"Config" + std::to_wstring(n), e.key, std::to_wstring(e.value)});
-    ASSERT_NE(w.files.WriteMany(w.program->paths.configPath, writes), SaveOutcome::Refused);
-    std::vector<ProfileWrite> macros;
-    for (const MacroFileEntry& e : MacroFileEntries(table)) macros.push_back({MACRO_SECTION, e.key, e.value});
-    ASSERT_NE(w.files.WriteMany(w.program->paths.macroPath, macros), SaveOutcome::Refused);
+    testing::WriteSettings(w.folder, table, p);
 }
 
-std::string ShareOf(Window& w) {
+std::string ShareOf(ShareWindow& w) {
     const std::optional<ShareFile> share =
         ShareFileFromFiles(w.files, w.program->paths.configPath, w.program->paths.macroPath, 1);
     EXPECT_TRUE(share);
@@ -233,29 +178,29 @@ std::string ShareOf(Window& w) {
 }
 
 TEST(ShareWindowTest, AnOpenedShareIsAskedAboutImportedAndSentOnce) {
-    Window from("from");
+    ShareWindow from(ShareTestFolder("from"));
     WriteFolder(from, TableOf({Macro(L"Copy", 'C'), Macro(L"Paste", 'V')}));
     WriteFile(from.folder / "friend.kdxprofile", ShareOf(from));
 
     // The other table holds other macros, one under the same name.
-    Window to("to");
+    ShareWindow to(ShareTestFolder("to"));
     WriteFolder(to, TableOf({Macro(L"Jump", ' '), Macro(L"Copy", 'X'), Macro(L"Crouch", 0x11)}), 1, 2);
-    to.Load();
+    ASSERT_TRUE(to.Load());
     fs::copy_file(from.folder / "friend.kdxprofile", to.folder / "friend.kdxprofile");
-    const std::string before = to.Settings();
+    const std::string before = SettingsOf(to.folder);
 
     // No: nothing changes.
-    OpenSettingsFile(*to.program, to.WinPath("friend.kdxprofile"), false);
+    OpenSettingsFile(*to.program, to.PathOf("friend.kdxprofile"), false);
     ASSERT_EQ(to.ui.Questions().size(), 1u);
     EXPECT_EQ(ToUtf8(to.ui.Questions()[0]),
               "Import friend.kdxprofile into profile 1?\n\nIt replaces the settings of profile 1, which is then sent to "
               "the mouse.\nMacros: 2 added to the macro table, 0 already there.\n\nAdded under new names, as their names "
               "are taken: Copy (2).");
-    EXPECT_EQ(to.Settings(), before);
+    EXPECT_EQ(SettingsOf(to.folder), before);
     EXPECT_TRUE(to.mouse.FeatureReports().empty());
 
     to.ui.QueueYesNo(true);
-    OpenSettingsFile(*to.program, to.WinPath("friend.kdxprofile"), false);
+    OpenSettingsFile(*to.program, to.PathOf("friend.kdxprofile"), false);
     EXPECT_TRUE(to.ui.Messages().empty());
     const std::optional<MacroTable> table = ReadMacroFile(to.files, to.program->paths.macroPath);
     ASSERT_TRUE(table);
@@ -275,18 +220,18 @@ TEST(ShareWindowTest, AnOpenedShareIsAskedAboutImportedAndSentOnce) {
 
     // The same file again: both macros are there now, nothing is added.
     to.ui.QueueYesNo(true);
-    OpenSettingsFile(*to.program, to.WinPath("friend.kdxprofile"), false);
+    OpenSettingsFile(*to.program, to.PathOf("friend.kdxprofile"), false);
     EXPECT_NE(ToUtf8(to.ui.Questions().back()).find("Macros: 0 added to the macro table, 2 already there."),
               std::string::npos);
     EXPECT_EQ(ReadMacroFile(to.files, to.program->paths.macroPath)->macroCount, 5);
 }
 
 TEST(ShareWindowTest, RefusalsChangeNothingAndSayWhy) {
-    Window w("refusals");
+    ShareWindow w(ShareTestFolder("refusals"));
     MacroTable full;
     for (int i = 0; i < MAX_MACROS; ++i) full.macros[full.macroCount++] = Macro(L"m" + std::to_wstring(i), 'A');
     WriteFolder(w, full);
-    w.Load();
+    ASSERT_TRUE(w.Load());
     ShareFile share;
     share.profile = FactoryProfile1();
     share.profile.keyFunction[2] = 41;
@@ -294,7 +239,7 @@ TEST(ShareWindowTest, RefusalsChangeNothingAndSayWhy) {
     WriteFile(w.folder / "new.kdxprofile", FormatShareFile(share));
     WriteFile(w.folder / "bad.kdxprofile", "[KDX_Lumo]\r\nFile=profile\r\nVersion=1.0.0\r\n[Config7]\r\nK1=one\r\n");
     WriteFile(w.folder / "notes.txt", "hello");
-    const std::string before = w.Settings();
+    const std::string before = SettingsOf(w.folder);
     const ProfileSettings shown = w.program->config.settings;
 
     const struct {
@@ -308,36 +253,36 @@ TEST(ShareWindowTest, RefusalsChangeNothingAndSayWhy) {
     };
     for (const auto& c : cases) {
         w.ui.QueueYesNo(true);
-        OpenSettingsFile(*w.program, w.WinPath(c.file), false);
+        OpenSettingsFile(*w.program, w.PathOf(c.file), false);
         ASSERT_FALSE(w.ui.Messages().empty()) << c.file;
         EXPECT_EQ(ToUtf8(w.ui.Messages().back()).substr(0, c.box.size()), c.box) << c.file;
         EXPECT_TRUE(w.ui.Questions().empty()) << c.file << ": refused before anything is asked";
-        EXPECT_EQ(w.Settings(), before) << c.file;
+        EXPECT_EQ(SettingsOf(w.folder), before) << c.file;
         EXPECT_EQ(w.program->config.settings, shown) << c.file;
         EXPECT_TRUE(w.mouse.FeatureReports().empty()) << c.file;
     }
 
     // While a macro is being recorded nothing is opened.
     w.program->editing.isRecording = 1;
-    OpenSettingsFile(*w.program, w.WinPath("new.kdxprofile"), false);
+    OpenSettingsFile(*w.program, w.PathOf("new.kdxprofile"), false);
     EXPECT_EQ(ToUtf8(w.ui.Messages().back()), "Stop recording first, then open the file again.");
 }
 
 TEST(ShareWindowTest, APlainProfileFileLoadsAsImportProfileAlwaysDid) {
-    Window w("plain");
+    ShareWindow w(ShareTestFolder("plain"));
     WriteFolder(w, TableOf({Macro(L"Copy", 'C')}));
-    w.Load();
-    const std::string before = w.Settings();
+    ASSERT_TRUE(w.Load());
+    const std::string before = SettingsOf(w.folder);
     WriteFile(w.folder / "old.ini", "[Config7]\r\nK1=2\r\nK2=1\r\nK3=41\r\n");
 
     // From the Import Profile dialog: no question, into the window only.
-    w.ui.QueueDialogAnswer(w.WinPath("old.ini"));
+    w.ui.QueueDialogAnswer(w.PathOf("old.ini"));
     ImportProfileOrShare(*w.program);
     EXPECT_TRUE(w.ui.Questions().empty());
     EXPECT_EQ(w.program->config.settings.keyFunction[0], 2);
     EXPECT_EQ(w.program->config.settings.keyFunction[2], 41) << "its macro codes as they are";
     EXPECT_EQ(w.program->config.settings.keyFunction[4], 0) << "a key it lacks reads as 0";
-    EXPECT_EQ(w.Settings(), before) << "nothing saved";
+    EXPECT_EQ(SettingsOf(w.folder), before) << "nothing saved";
     EXPECT_TRUE(w.mouse.FeatureReports().empty()) << "nothing pushed";
     ASSERT_EQ(w.ui.Dialogs().size(), 1u);
     EXPECT_EQ(w.ui.Dialogs()[0].request.filter,
@@ -345,25 +290,25 @@ TEST(ShareWindowTest, APlainProfileFileLoadsAsImportProfileAlwaysDid) {
 
     // Opened from outside, it is asked about first.
     w.program->config.settings = FactoryProfile1();
-    OpenSettingsFile(*w.program, w.WinPath("old.ini"), false);
+    OpenSettingsFile(*w.program, w.PathOf("old.ini"), false);
     EXPECT_EQ(w.ui.Questions().size(), 1u);
     EXPECT_EQ(w.program->config.settings, FactoryProfile1()) << "No keeps the window as it is";
 }
 
 TEST(ShareWindowTest, ExportWritesTodaysFileOrTheSharedProfileByTheNameChosen) {
-    Window w("export");
+    ShareWindow w(ShareTestFolder("export"));
     WriteFolder(w, TableOf({Macro(L"Copy", 'C'), Macro(L"Paste", 'V')}));
-    w.Load();
+    ASSERT_TRUE(w.Load());
     w.program->config.settings.keyFunction[3] = 41;  // an edit not saved: exported as shown
 
-    w.ui.QueueDialogAnswer(w.WinPath("today.ini"));
+    w.ui.QueueDialogAnswer(w.PathOf("today.ini"));
     ExportProfileOrShare(*w.program);
     const std::optional<std::string> today = ReadFile(w.folder / "today.ini");
     ASSERT_TRUE(today);
     EXPECT_EQ(today->substr(0, 24), "[Config7]\r\nK1=1\r\nK2=2\r\nK");
     EXPECT_EQ(today->find("Macros"), std::string::npos);
 
-    w.ui.QueueDialogAnswer(w.WinPath("mine.KDXPROFILE"));
+    w.ui.QueueDialogAnswer(w.PathOf("mine.KDXPROFILE"));
     ExportProfileOrShare(*w.program);
     const std::optional<std::string> shared = ReadFile(w.folder / "mine.KDXPROFILE");
     ASSERT_TRUE(shared);
@@ -375,7 +320,7 @@ TEST(ShareWindowTest, ExportWritesTodaysFileOrTheSharedProfileByTheNameChosen) {
 }
 
 TEST(ShareWindowTest, ARestoreReplacesEverythingAndSendsTheCurrentProfileOnce) {
-    Window from("backed_up");
+    ShareWindow from(ShareTestFolder("backed_up"));
     WriteFolder(from, TableOf({Macro(L"Copy", 'C'), Macro(L"Paste", 'V')}));
     ASSERT_TRUE(SaveAppProfiles(from.files, from.program->paths.configPath, {true, 2, {{3, L"game.exe"}}}));
     ASSERT_NE(from.files.WriteMany(from.program->paths.configPath,
@@ -385,23 +330,23 @@ TEST(ShareWindowTest, ARestoreReplacesEverythingAndSendsTheCurrentProfileOnce) {
         BackupFromFiles(from.files, from.program->paths.configPath, from.program->paths.macroPath, L"2026-11-02 14:03");
     ASSERT_TRUE(backup);
 
-    Window w("restored");
+    ShareWindow w(ShareTestFolder("restored"));
     WriteFolder(w, TableOf({Macro(L"Other", 'O'), Macro(L"More", 'M'), Macro(L"Most", 'T')}));
     ASSERT_TRUE(SaveAppProfiles(w.files, w.program->paths.configPath,
                                 {false, 0, {{1, L"a.exe"}, {2, L"b.exe"}, {3, L"c.exe"}}}));
-    w.Load();
+    ASSERT_TRUE(w.Load());
     WriteFile(w.folder / "all.kdxbackup", FormatBackupFile(*backup));
     int rulesReplaced = 0;
     w.program->hooks.appProfilesReplaced = [&] { ++rulesReplaced; };
 
     w.ui.QueueYesNo(true);
-    OpenSettingsFile(*w.program, w.WinPath("all.kdxbackup"), false);
+    OpenSettingsFile(*w.program, w.PathOf("all.kdxbackup"), false);
     ASSERT_EQ(w.ui.Questions().size(), 1u);
     EXPECT_EQ(ToUtf8(w.ui.Questions()[0]),
               "Restore the settings of all.kdxbackup?\n\nBacked up 2026-11-02 14:03 by KDX_Lumo 1.0.0: five profiles "
               "(profile 4 in use), 2 macros, 1 application rules and the recording choices.\n\nThey replace all of "
               "yours, and the profile in use is sent to the mouse.");
-    EXPECT_EQ(w.Settings(), from.Settings()) << "every setting as backed up";
+    EXPECT_EQ(SettingsOf(w.folder), SettingsOf(from.folder)) << "every setting as backed up";
     const AppProfileSettings rules = LoadAppProfiles(w.files, w.program->paths.configPath);
     EXPECT_EQ(rules.rules.size(), 1u) << "the rules past the backup's are gone";
     EXPECT_EQ(rulesReplaced, 1);

@@ -4,9 +4,6 @@
 // random settings restored elsewhere backs up again byte for byte.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,15 +16,10 @@
 #include "base/utf8.h"
 #include "config/config_store.h"
 #include "config/profile_file.h"
-#include "device/discovery.h"
-#include "device/simulated_mouse.h"
 #include "disk_files.h"
-#include "fakes/fake_clock.h"
-#include "fakes/fake_input.h"
-#include "fakes/fake_threads.h"
-#include "fakes/fake_ui.h"
 #include "fakes/faulty_store.h"
 #include "kdxctl_runner.h"
+#include "share_world.h"
 #include "macro/macro_store.h"
 
 namespace kdx {
@@ -39,24 +31,11 @@ using fakes::FaultyStore;
 using testing::ReadFile;
 using testing::WriteFile;
 
-fs::path FreshFolder(const std::string& name) {
-    const char* base = std::getenv("KDX_TEST_TMP");
-    const fs::path folder = fs::path(base ? base : fs::temp_directory_path().string()) /
-                            ("share_transaction_" + std::to_string(getpid())) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::wstring Config(const fs::path& folder) { return (folder / "config.ini").wstring(); }
-std::wstring Macros(const fs::path& folder) { return (folder / "Macro.dat").wstring(); }
-
-// Every setting of a folder, as a backup says it (read on the real disk).
-std::string SettingsOf(const fs::path& folder) {
-    PortableProfileFile files;
-    const std::optional<BackupFile> b = BackupFromFiles(files, Config(folder), Macros(folder), L"-");
-    return b ? FormatBackupFile(*b) : "unreadable";
-}
+using testing::ConfigOf;
+using testing::MacrosOf;
+using testing::SettingsOf;
+using testing::ShareTestFolder;
+using testing::ShareWindow;
 
 // A whole journal is there (an emptied one is none).
 bool IsJournal(const fs::path& path) {
@@ -111,15 +90,15 @@ public:
         for (int n = 2; n <= PROFILE_COUNT; ++n) add(L"CfgReset" + std::to_wstring(n), Profile());
         writes.push_back({L"MacroRecording", L"Delays", std::to_wstring(Between(0, 2))});
         writes.push_back({L"MacroRecording", L"FixedDelayMs", std::to_wstring(Between(0, 65535))});
-        ASSERT_NE(files.WriteMany(Config(folder), writes), SaveOutcome::Refused);
+        ASSERT_NE(files.WriteMany(ConfigOf(folder), writes), SaveOutcome::Refused);
         AppProfileSettings rules{Between(0, 1) == 1, Between(0, 5), {}};
         for (int i = Between(0, 6); i > 0; --i) rules.rules.push_back({Between(1, 5), Program()});
-        ASSERT_TRUE(SaveAppProfiles(files, Config(folder), rules));
+        ASSERT_TRUE(SaveAppProfiles(files, ConfigOf(folder), rules));
         MacroTable table;
         for (int i = Between(0, MAX_MACROS); i > 0; --i) table.macros[table.macroCount++] = Record();
         std::vector<ProfileWrite> macros;
         for (const MacroFileEntry& e : MacroFileEntries(table)) macros.push_back({MACRO_SECTION, e.key, e.value});
-        ASSERT_NE(files.WriteMany(Macros(folder), macros), SaveOutcome::Refused);
+        ASSERT_NE(files.WriteMany(MacrosOf(folder), macros), SaveOutcome::Refused);
     }
 
 private:
@@ -138,7 +117,7 @@ TEST(BackupRoundTripTest, RandomSettingsComeBackByteForByte) {
     for (uint32_t seed = 1; seed <= 25; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Random random(seed);
-        const fs::path a = FreshFolder("round_a"), b = FreshFolder("round_b");
+        const fs::path a = ShareTestFolder("round_a"), b = ShareTestFolder("round_b");
         random.Fill(a);
         random.Fill(b);  // other settings, which the restore replaces whole
         const std::string first = (a / "first.kdxbackup").string(), again = (a / "again.kdxbackup").string();
@@ -156,23 +135,6 @@ TEST(BackupRoundTripTest, RandomSettingsComeBackByteForByte) {
 
 // --------------------------------------------------- a fault at any step
 
-// A program folder whose program runs on the store given.
-struct Window {
-    Window(const fs::path& folder, FileStorePort& store) : files(store) {
-        program->ports = {&files, &mouse, &input, nullptr, &clock, &threads, &ui};
-        program->ports.store = &store;
-        program->paths = BuildPaths(folder.wstring());
-        DiscoverDevice(*program);
-    }
-    PortableProfileFile files;
-    SimulatedMouse mouse;
-    fakes::FakeInput input;
-    fakes::FakeClock clock;
-    fakes::FakeThreads threads;
-    fakes::FakeUi ui;
-    std::unique_ptr<Program> program = std::make_unique<Program>();
-};
-
 struct Scenario {
     const char* name;
     std::function<void(const fs::path&)> setUp;  // the folder before
@@ -180,7 +142,7 @@ struct Scenario {
 };
 
 void RunWithEveryFault(const Scenario& s) {
-    const fs::path folder = FreshFolder(std::string("faults_") + s.name);
+    const fs::path folder = ShareTestFolder(std::string("faults_") + s.name);
     const auto prepare = [&] {
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -190,11 +152,10 @@ void RunWithEveryFault(const Scenario& s) {
     // macros loaded), the file opened from outside, the question answered
     // Yes, and the saver thread's turn.
     const auto run = [&](FileStorePort& store) -> std::vector<std::wstring> {
-        Window w(folder, store);
+        ShareWindow w(folder, &store);
         w.program->saves.StartSaver(w.threads);
         w.ui.QueueYesNo(true);
-        if (!LoadStartupProfile(*w.program) || !LoadMacros(*w.program, w.program->paths.macroPath))
-            return {L"not loaded"};
+        if (!w.Load()) return {L"not loaded"};
         OpenSettingsFile(*w.program, (folder / s.file).wstring(), false);
         w.program->saves.RunQueued();
         return w.ui.Messages();
@@ -206,7 +167,7 @@ void RunWithEveryFault(const Scenario& s) {
     ASSERT_TRUE(run(clean).empty()) << s.name;
     const std::string after = SettingsOf(folder);
     ASSERT_NE(after, before) << s.name;
-    const fs::path journal = JournalPathOf(Config(folder));
+    const fs::path journal = JournalPathOf(ConfigOf(folder));
 
     const FaultyStore::Fault faults[] = {FaultyStore::Fault::Fail, FaultyStore::Fault::CrashBefore,
                                          FaultyStore::Fault::CrashHalfway, FaultyStore::Fault::CrashAfter};
@@ -234,24 +195,12 @@ void RunWithEveryFault(const Scenario& s) {
             // The next start completes what a crash cut short.
             NativeFileStore disk;
             PortableProfileFile files(disk);
-            EXPECT_NE(FinishPendingChange(files, disk, Config(folder)), PendingChange::Failed) << at;
+            EXPECT_NE(FinishPendingChange(files, disk, ConfigOf(folder)), PendingChange::Failed) << at;
             const std::string now = SettingsOf(folder);
             EXPECT_TRUE(now == before || now == after) << at << (now == before ? "" : "\n" + now);
             EXPECT_FALSE(fs::exists(journal)) << at;
         }
     }
-}
-
-void WriteProfiles(const fs::path& folder, const MacroTable& table, const ProfileSettings& profile1) {
-    PortableProfileFile files;
-    std::vector<ProfileWrite> writes{{L"Init", L"CurConfig", L"1"}};
-    for (int n = 1; n <= PROFILE_COUNT; ++n)
-        for (const ProfileEntry& e : ProfileEntries(n == 1 ? profile1 : FactoryProfile1()))
-            writes.push_back({L"Config" + std::to_wstring(n), e.key, std::to_wstring(e.value)});
-    ASSERT_NE(files.WriteMany(Config(folder), writes), SaveOutcome::Refused);
-    std::vector<ProfileWrite> macros;
-    for (const MacroFileEntry& e : MacroFileEntries(table)) macros.push_back({MACRO_SECTION, e.key, e.value});
-    ASSERT_NE(files.WriteMany(Macros(folder), macros), SaveOutcome::Refused);
 }
 
 TEST(JointChangeTest, AFaultAtAnyStepOfAnImportLeavesTheOldSettingsOrTheNew) {
@@ -266,7 +215,7 @@ TEST(JointChangeTest, AFaultAtAnyStepOfAnImportLeavesTheOldSettingsOrTheNew) {
     const std::string shareText = FormatShareFile(share);
     RunWithEveryFault({"import",
                        [&](const fs::path& folder) {
-                           WriteProfiles(folder, table, FactoryProfile1());
+                           testing::WriteSettings(folder, table, FactoryProfile1());
                            WriteFile(folder / "friend.kdxprofile", shareText);
                        },
                        "friend.kdxprofile"});
@@ -274,10 +223,10 @@ TEST(JointChangeTest, AFaultAtAnyStepOfAnImportLeavesTheOldSettingsOrTheNew) {
 
 TEST(JointChangeTest, AFaultAtAnyStepOfARestoreLeavesTheOldSettingsOrTheNew) {
     Random random(11);
-    const fs::path source = FreshFolder("restore_source");
+    const fs::path source = ShareTestFolder("restore_source");
     random.Fill(source);
     PortableProfileFile files;
-    const std::optional<BackupFile> backup = BackupFromFiles(files, Config(source), Macros(source), L"then");
+    const std::optional<BackupFile> backup = BackupFromFiles(files, ConfigOf(source), MacrosOf(source), L"then");
     ASSERT_TRUE(backup);
     const std::string backupText = FormatBackupFile(*backup);
     RunWithEveryFault({"restore",
@@ -289,8 +238,8 @@ TEST(JointChangeTest, AFaultAtAnyStepOfARestoreLeavesTheOldSettingsOrTheNew) {
 }
 
 TEST(JointChangeTest, TheJournalIsFinishedOnlyWhereAFileLacksItsWrites) {
-    const fs::path folder = FreshFolder("journal");
-    const std::wstring config = Config(folder), macros = Macros(folder);
+    const fs::path folder = ShareTestFolder("journal");
+    const std::wstring config = ConfigOf(folder), macros = MacrosOf(folder);
     const std::wstring journal = JournalPathOf(config);
     const std::vector<FileWrites> change = {{macros, {{L"Macros", L"macroNum", L"1"}, {L"Macros", L"0", L"x\ty"}}},
                                             {config, {{L"Config2", L"K1", L"41"}, {L"AppProfiles", L"Rule3", L""}}}};

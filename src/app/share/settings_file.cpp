@@ -53,43 +53,26 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
-void PutUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // The bytes as UTF-8: a UTF-16LE file (Notepad's "Unicode") is turned into
 // it, a UTF-8 byte-order mark dropped.
 std::string AsUtf8(const std::string& bytes) {
     const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     if (bytes.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
-        std::string out;
+        std::wstring text;
         for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
             uint32_t unit = at(i) | (at(i + 1) << 8);
-            if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+            // A pair is one character where wchar_t holds whole code points;
+            // ToUtf8 makes half a pair U+FFFD.
+            if (sizeof(wchar_t) == 4 && unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
                 const uint32_t low = at(i + 2) | (at(i + 3) << 8);
                 if (low >= 0xDC00 && low < 0xE000) {
                     unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
                     i += 2;
                 }
             }
-            if (unit >= 0xD800 && unit < 0xE000) unit = 0xFFFD;  // half a pair
-            PutUtf8(out, unit);
+            text.push_back(static_cast<wchar_t>(unit));
         }
-        return out;
+        return ToUtf8(text);
     }
     if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) return bytes.substr(3);
     return bytes;
