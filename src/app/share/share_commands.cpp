@@ -59,6 +59,14 @@ void ImportShare(Program& program, const std::wstring& path, const ShareFile& fi
     }
     if (!full.empty()) return ui.MessageBox(full);
     if (!ui.AskYesNo(ImportQuestion(name, number, file, import))) return;
+    // Planned again against the table as it is now: the question's own
+    // message loop may have run other work.
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        import = PlanShareImport(file, program.macros);
+        if (import.plan.missingPlaces > 0) full = TableFullText(name, program.macros, import);
+    }
+    if (!full.empty()) return ui.MessageBox(full);
 
     // The saves of the import and of the push that follows tell of a
     // refusal once.

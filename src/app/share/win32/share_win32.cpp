@@ -83,11 +83,14 @@ void ShareWin32::Queue(const std::wstring& file) {
 }
 
 void ShareWin32::OpenQueued() {
+    if (m_busy) return;
+    m_busy = true;
     while (!m_files.empty()) {
         const std::wstring file = m_files.front();
         m_files.pop_front();
         OpenSettingsFile(m_program, file, false);
     }
+    m_busy = false;
 }
 
 void ShareWin32::ShowPageMenu(LPARAM at) {
@@ -130,15 +133,17 @@ bool ShareWin32::HandleMain(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
             result = 0;
             return true;
         case WM_COMMAND:
-            if (HIWORD(wParam) != 0) return false;
-            if (LOWORD(wParam) == ID_SHARE_BACK_UP) {
-                BackUpSettings(m_program);
-            } else if (LOWORD(wParam) == ID_SHARE_RESTORE) {
-                RestoreSettings(m_program);
-            } else {
+            if (HIWORD(wParam) != 0 || (LOWORD(wParam) != ID_SHARE_BACK_UP && LOWORD(wParam) != ID_SHARE_RESTORE))
                 return false;
-            }
             result = 0;
+            if (m_busy) return true;
+            m_busy = true;
+            if (LOWORD(wParam) == ID_SHARE_BACK_UP)
+                BackUpSettings(m_program);
+            else
+                RestoreSettings(m_program);
+            m_busy = false;
+            OpenQueued();  // what was handed over meanwhile
             return true;
         default: return false;
     }

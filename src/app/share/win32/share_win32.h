@@ -58,6 +58,9 @@ private:
     Program& m_program;
     HWND m_main = nullptr;
     std::deque<std::wstring> m_files;
+    // A file or command is being carried out (its question is up): what
+    // comes meanwhile waits for it, as the user answers one at a time.
+    bool m_busy = false;
     CKdxMenu m_pageMenu;
 };
 
