@@ -18,8 +18,8 @@
 //
 // A crash anywhere after step 1 leaves the journal. FinishPendingChange, at
 // the next start of the program (and of kdxctl's profile export and import,
-// backup and restore), gives each file the journal's writes when it does not hold them
-// all, then removes the journal: the change is then complete. A refusal is
+// backup and restore), gives each file the journal's writes when it does not
+// hold them all, then removes the journal: the change is then complete. A refusal is
 // not a crash: when one file takes its writes and the other refuses them,
 // the one gets back what its keys held (step 1) and the journal goes, so the
 // files are as they were, and the user is told. Only when that undo is
