@@ -206,6 +206,45 @@ Section "-AutostartOff"
   ${EndIf}
 SectionEnd
 
+; --- Shared profiles (.kdxprofile) and backups (.kdxbackup) ------------------
+; File types of this user only (HKCU\Software\Classes): a double-click
+; starts the program with the file, or hands it to the running program, which
+; asks before it imports or restores. The uninstaller removes them, an
+; extension only while it still names this program's type.
+!define SHARE_EXT ".kdxprofile"
+!define SHARE_CLASS "KDX_Lumo.Profile"
+!define BACKUP_EXT ".kdxbackup"
+!define BACKUP_CLASS "KDX_Lumo.Backup"
+!define SHCNE_ASSOCCHANGED 0x08000000
+
+!macro REGISTER_FILE_TYPE EXT CLASS DESCRIPTION
+  WriteRegStr HKCU "Software\Classes\${EXT}" "" "${CLASS}"
+  WriteRegStr HKCU "Software\Classes\${CLASS}" "" "${DESCRIPTION}"
+  WriteRegStr HKCU "Software\Classes\${CLASS}\DefaultIcon" "" "$INSTDIR\${EXE},0"
+  WriteRegStr HKCU "Software\Classes\${CLASS}\shell\open\command" "" '"$INSTDIR\${EXE}" "%1"'
+!macroend
+
+!macro UNREGISTER_FILE_TYPE EXT CLASS
+  ReadRegStr $0 HKCU "Software\Classes\${EXT}" ""
+  ${If} $0 == "${CLASS}"
+    DeleteRegKey HKCU "Software\Classes\${EXT}"
+  ${EndIf}
+  DeleteRegKey HKCU "Software\Classes\${CLASS}"
+!macroend
+
+Section "-FileTypes"
+  !insertmacro REGISTER_FILE_TYPE "${SHARE_EXT}" "${SHARE_CLASS}" "KDX_Lumo shared profile"
+  !insertmacro REGISTER_FILE_TYPE "${BACKUP_EXT}" "${BACKUP_CLASS}" "KDX_Lumo backup"
+  System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
+SectionEnd
+
+Function un.RemoveFileTypes
+  !insertmacro UNREGISTER_FILE_TYPE "${SHARE_EXT}" "${SHARE_CLASS}"
+  !insertmacro UNREGISTER_FILE_TYPE "${BACKUP_EXT}" "${BACKUP_CLASS}"
+  System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
+FunctionEnd
+; --- end of shared profiles and backups ---------------------------------------
+
 Function .onInit
   Call RefuseWhileRunning
   ; An upgrade keeps the earlier choice: no Startup shortcut, no option.
@@ -235,6 +274,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$SMSTARTUP\${PRODUCT}.lnk"
   DeleteRegKey HKCU "${UNINST_KEY}"
+  Call un.RemoveFileTypes
 
   MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
     "Also delete your KDX_Lumo settings and macros (config.ini and Macro.dat)?$\r$\n$\r$\nChoose No to keep them for a later install." \
@@ -246,6 +286,9 @@ Section "Uninstall"
   Delete "$INSTDIR\config.ini.kdx*.old"
   Delete "$INSTDIR\Macro.dat.kdx*.tmp"
   Delete "$INSTDIR\Macro.dat.kdx*.old"
+  ; And what an import or restore cut short left (the journal, see README).
+  Delete "$INSTDIR\config.ini.journal"
+  Delete "$INSTDIR\config.ini.journal.kdx*.tmp"
   keep:
 
   Delete "$INSTDIR\${UNINSTALLER}"

@@ -1,6 +1,7 @@
 #include "app/carry_out.h"
 
 #include "app/factory_reset.h"
+#include "app/share/share_commands.h"
 #include "base/program.h"
 #include "config/config_store.h"
 #include "device/push.h"
@@ -23,8 +24,8 @@ void CarryOut(Program& program, MainWindowView& window, const Actions& actions) 
             case Step::OpenFunctionMenu: window.OpenFunctionMenu(action.value); break;
             case Step::DestroyFunctionMenu: window.DestroyFunctionMenu(); break;
             case Step::SaveProfile: SaveCurrentProfile(program); break;
-            case Step::ImportProfile: ImportProfile(program); break;
-            case Step::ExportProfile: ExportProfile(program); break;
+            case Step::ImportProfile: ImportProfileOrShare(program); break;
+            case Step::ExportProfile: ExportProfileOrShare(program); break;
             case Step::LoadProfile:
                 // A profile that cannot be read is not chosen: the window
                 // keeps showing the one it has.

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/share/commit_together.h"
 #include "base/program.h"
 #include "config/config_store.h"
 #include "device/discovery.h"
@@ -57,8 +58,12 @@ bool IsSwitch(const std::wstring& word, const wchar_t* name) {
 
 StartOptions ParseCommandLine(const std::wstring& commandLine) {
     StartOptions options;
-    for (const std::wstring& word : Arguments(commandLine))
-        if (IsSwitch(word, L"tray")) options.tray = true;
+    for (const std::wstring& word : Arguments(commandLine)) {
+        if (IsSwitch(word, L"tray"))
+            options.tray = true;
+        else if (options.file.empty() && !word.empty() && word[0] != L'/' && word[0] != L'-')
+            options.file = word;
+    }
     return options;
 }
 
@@ -80,6 +85,9 @@ bool RunStartup(Program& p, MainWindowSteps& window) {
         return false;
     }
     p.paths.configPath = p.paths.appDir + L"\\config.ini";
+    // An import or restore that a crash cut short is completed before
+    // anything is read.
+    FinishPendingChange(p);
     // A config.ini that cannot be read (another program holds it) is not
     // taken for one of zeros: nothing of it is pushed or saved.
     const bool profileLoaded = LoadStartupProfile(p);

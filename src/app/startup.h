@@ -11,10 +11,12 @@ namespace kdx {
 struct Program;
 
 // What the command line asks for. "/tray" (or "-tray", in any letter case)
-// starts the program hidden, with its tray icon: the sign-in start. Other
-// arguments are ignored.
+// starts the program hidden, with its tray icon: the sign-in start. The
+// first argument that is no switch is a file to open (a shared profile or a
+// backup the user opened: app/share). Other switches are ignored.
 struct StartOptions {
     bool tray = false;
+    std::wstring file;
 };
 // The whole command line as the system gives it, program name first.
 StartOptions ParseCommandLine(const std::wstring& commandLine);

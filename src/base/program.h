@@ -33,6 +33,9 @@ struct Ports {
     ThreadPort* threads = nullptr;
     UiPort* ui = nullptr;
     ForegroundPort* foreground = nullptr;  // none: nobody is warned
+    // The whole files under `files` (the journal of a change that spans
+    // config.ini and Macro.dat); none: such a change goes without one.
+    FileStorePort* store = nullptr;
 };
 
 // Texts the program shows, exactly as the user sees them.
@@ -60,6 +63,9 @@ struct UiHooks {
     std::function<void(int profile)> profileChangedByMouse;
     // The user picked a profile or applied one in the main window.
     std::function<void(int profile)> profileChosen;
+    // A restore replaced the application rules in config.ini: whoever
+    // follows them reads them again.
+    std::function<void()> appProfilesReplaced;
 };
 
 struct Program {

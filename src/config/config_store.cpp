@@ -15,7 +15,6 @@ constexpr size_t NARROW_VALUE_CHARS = 4;  // button codes, levels, wheel, lighti
 constexpr size_t DPI_VALUE_CHARS = 9;     // DPI codes and their enable flags
 
 const wchar_t* const PROFILE_FILTER = L"All Files(*.ini)|*.ini||";
-constexpr int EXCHANGE_PROFILE = 7;  // the one section of an exported profile file
 
 std::wstring KeyName(int button) { return L"K" + std::to_wstring(button); }
 std::wstring DpiSetKey(int level) { return L"DPI_SET" + std::to_wstring(level + 1); }

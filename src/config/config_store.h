@@ -14,6 +14,8 @@ struct Program;
 
 // Section Config6 holds the profile as it was last pushed to the mouse.
 constexpr int PROFILE_OF_LAST_PUSH = 6;
+// The one section of an exported profile file: Config7.
+constexpr int EXCHANGE_PROFILE = 7;
 
 // Reads section ("CfgReset" if fromReset else "Config") + number, after the
 // saves still on their way to the file have landed; false (out untouched)

@@ -140,6 +140,11 @@ bool ProfileTransaction::Empty() const {
 
 const std::wstring& ProfileTransaction::File() const { return entry_->file; }
 
+std::vector<ProfileWrite> ProfileTransaction::Writes() const {
+    std::lock_guard<std::mutex> guard(TheQueue().mutex);
+    return entry_->writes;
+}
+
 std::optional<SaveOutcome> SubmitSave(Program& program, ProfileTransaction&& save) {
     save.Seal();
     auto sealed = std::make_shared<ProfileTransaction>(std::move(save));

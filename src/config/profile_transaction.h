@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ports.h"
 
@@ -56,6 +57,8 @@ public:
     const std::wstring& File() const;
     // Nothing to write.
     bool Empty() const;
+    // The writes set so far, in order.
+    std::vector<ProfileWrite> Writes() const;
 
     struct Entry;
 

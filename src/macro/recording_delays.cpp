@@ -11,10 +11,10 @@
 namespace kdx {
 namespace {
 
-const std::wstring SECTION = L"MacroRecording";
-const std::wstring MODE_KEY = L"Delays";
-const std::wstring FIXED_KEY = L"FixedDelayMs";
-const std::wstring INJECTED_KEY = L"IncludeInjected";
+const std::wstring& SECTION = RECORDING_DELAYS_SECTION;
+const std::wstring& MODE_KEY = RECORDING_DELAYS_MODE_KEY;
+const std::wstring& FIXED_KEY = RECORDING_DELAYS_FIXED_KEY;
+const std::wstring& INJECTED_KEY = RECORDING_DELAYS_INJECTED_KEY;
 constexpr size_t VALUE_CHARS = 12;
 
 }  // namespace
@@ -28,11 +28,17 @@ RecordedPauses PausesFor(const RecordingDelays& delays, uint32_t measuredMs) {
 }
 
 RecordingDelays ReadRecordingDelays(ProfileFilePort& files, const std::wstring& configPath) {
+    return TryReadRecordingDelays(files, configPath).value_or(RecordingDelays{});
+}
+
+std::optional<RecordingDelays> TryReadRecordingDelays(ProfileFilePort& files, const std::wstring& configPath) {
     RecordingDelays d;
-    const std::vector<std::wstring> values =
-        files.ReadMany(configPath, {{SECTION, MODE_KEY, VALUE_CHARS},
-                                    {SECTION, FIXED_KEY, VALUE_CHARS},
-                                    {SECTION, INJECTED_KEY, VALUE_CHARS}});
+    const std::optional<std::vector<std::wstring>> read =
+        files.TryReadMany(configPath, {{SECTION, MODE_KEY, VALUE_CHARS},
+                                       {SECTION, FIXED_KEY, VALUE_CHARS},
+                                       {SECTION, INJECTED_KEY, VALUE_CHARS}});
+    if (!read) return std::nullopt;
+    const std::vector<std::wstring>& values = *read;
     const int32_t mode = ReadDecimalPrefix(values[0]);
     if (mode >= RECORD_DELAYS_AS_RECORDED && mode <= RECORD_DELAYS_NONE) d.mode = static_cast<uint8_t>(mode);
     if (!values[1].empty()) d.fixedMs = static_cast<uint16_t>(std::clamp(ReadDecimalPrefix(values[1]), 0, 65535));

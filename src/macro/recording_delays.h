@@ -16,6 +16,11 @@ namespace kdx {
 class ProfileTransaction;
 
 struct Program;
+
+inline const std::wstring RECORDING_DELAYS_SECTION = L"MacroRecording";
+inline const std::wstring RECORDING_DELAYS_MODE_KEY = L"Delays";
+inline const std::wstring RECORDING_DELAYS_FIXED_KEY = L"FixedDelayMs";
+inline const std::wstring RECORDING_DELAYS_INJECTED_KEY = L"IncludeInjected";
 class ProfileFilePort;
 
 struct RecordingDelays {
@@ -39,6 +44,8 @@ RecordedPauses PausesFor(const RecordingDelays& delays, uint32_t measuredMs);
 // A mode outside 0..2 reads as "as recorded"; the pause is kept to 0..65535;
 // any IncludeInjected but 1 leaves the keys out.
 RecordingDelays ReadRecordingDelays(ProfileFilePort& files, const std::wstring& configPath);
+// The same; nothing when config.ini is there and could not be read.
+std::optional<RecordingDelays> TryReadRecordingDelays(ProfileFilePort& files, const std::wstring& configPath);
 // Its keys, to be saved with the other writes of a transaction.
 void AddRecordingDelays(ProfileTransaction& save, const RecordingDelays& delays);
 

@@ -109,6 +109,10 @@ public:
     virtual Result ReplaceByTemp(const std::wstring& path) = 0;
     // Removes a temporary file left by a failed step.
     virtual void RemoveTemp(const std::wstring& path) = 0;
+    // Removes a file of the program's own that has done its work (a
+    // settings journal, app/share/commit_together.h): Ok, also when it was
+    // not there; Failed when it stays.
+    virtual Result RemoveFile(const std::wstring& /*path*/) { return Result::Failed; }
     // Waits before a busy step is tried again.
     virtual void Pause(uint32_t ms) = 0;
 
@@ -232,6 +236,9 @@ public:
     virtual void ShowNotice(const std::wstring&) {}
     virtual std::optional<std::wstring> AskOpenFile(const FileDialogRequest& request) = 0;
     virtual std::optional<std::wstring> AskSaveFile(const FileDialogRequest& request) = 0;
+    // Modal, Yes and No buttons, captioned as MessageBox: true for Yes. Only
+    // the window's thread asks. Where nobody can answer: No.
+    virtual bool AskYesNo(const std::wstring& /*question*/) { return false; }
 };
 
 }  // namespace kdx

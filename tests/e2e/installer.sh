@@ -151,6 +151,13 @@ e2e_check "uninstall entry: icon and uninstall commands" \
       "$INST_WIN\\KDX_Lumo.exe,0|\"$INST_WIN\\Uninstall.exe\"|\"$INST_WIN\\Uninstall.exe\" /S" ]
 size=$(reg_value EstimatedSize)
 e2e_check "uninstall entry: the size in KiB" [ $((size)) -ge $(( $(du -sk "$INST" | cut -f1) / 2 )) ]
+# Shared profiles and backups: the user's own file types, opened by the
+# installed program (Wine's ShellExecute reads only the machine's classes, so
+# the double-click itself is shared_profiles.sh's).
+classes() { wine reg query "HKCU\\Software\\Classes\\$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
+e2e_check "the .kdxprofile and .kdxbackup types open with the installed program" \
+    [ "$(classes .kdxprofile)|$(classes .kdxbackup)|$(classes 'KDX_Lumo.Profile\shell\open\command')|$(classes 'KDX_Lumo.Backup\shell\open\command')" = \
+      "KDX_Lumo.Profile|KDX_Lumo.Backup|\"$INST_WIN\\KDX_Lumo.exe\" \"%1\"|\"$INST_WIN\\KDX_Lumo.exe\" \"%1\"" ]
 e2e_check "kdxctl version names $VERSION" \
     bash -c "wine '$INST_WIN\\kdxctl.exe' version 2>/dev/null | tr -d '\\r' | grep -qx 'kdxctl $VERSION (KDX_Lumo for KORVIX3)'"
 
@@ -233,6 +240,7 @@ e2e_check "uninstall removes the program" \
 e2e_check "uninstall removes both shortcuts" bash -c "[ ! -e '$MENU/KDX_Lumo.lnk' ] && [ ! -e '$STARTUP/KDX_Lumo.lnk' ]"
 entry_exists
 e2e_check "uninstall removes the uninstall entry" [ $? -ne 0 ]
+e2e_check "uninstall removes the file types" [ -z "$(classes .kdxprofile)$(classes KDX_Lumo.Profile)$(classes .kdxbackup)$(classes KDX_Lumo.Backup)" ]
 e2e_check "a silent uninstall keeps config.ini and Macro.dat" \
     bash -c "cmp -s '$INST/config.ini' '$W/config.ini' && cmp -s '$INST/Macro.dat' '$W/Macro.dat'"
 
@@ -246,7 +254,7 @@ e2e_check "/D= installs into the folder given" \
 # Uninstalling with the user's files (Yes to the question) also removes what
 # saves cut short left beside them, and so the folder.
 KDX="$WINEPREFIX/drive_c/KDX"
-for leftover in config.ini.kdx1234.tmp config.ini.kdx88.old Macro.dat.kdx1234.tmp; do printf 'x' >"$KDX/$leftover"; done
+for leftover in config.ini.kdx1234.tmp config.ini.kdx88.old Macro.dat.kdx1234.tmp config.ini.journal; do printf 'x' >"$KDX/$leftover"; done
 # It hands over to a copy of itself (which can delete the original) and
 # returns at once; that copy's confirmation page (Return: Uninstall), the
 # question (y: Yes) and its last page (Return: Close) follow, each under

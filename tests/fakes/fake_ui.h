@@ -43,6 +43,23 @@ public:
     std::optional<std::wstring> AskSaveFile(const FileDialogRequest& request) override {
         return Answer(DialogKind::Save, request);
     }
+    // Answered from its own queue; an empty queue answers No.
+    bool AskYesNo(const std::wstring& question) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        questions_.push_back(question);
+        if (yesNo_.empty()) return false;
+        const bool yes = yesNo_.front();
+        yesNo_.pop_front();
+        return yes;
+    }
+    void QueueYesNo(bool yes) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        yesNo_.push_back(yes);
+    }
+    std::vector<std::wstring> Questions() const {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return questions_;
+    }
 
     // The next dialog returns this file; nullopt cancels it.
     void QueueDialogAnswer(std::optional<std::wstring> answer) {
@@ -78,6 +95,8 @@ private:
     int repaints_ = 0;
     std::vector<Dialog> dialogs_;
     std::deque<std::optional<std::wstring>> answers_;
+    std::vector<std::wstring> questions_;
+    std::deque<bool> yesNo_;
 };
 
 }  // namespace kdx::fakes

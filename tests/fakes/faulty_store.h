@@ -1,9 +1,10 @@
 // The real file store (NativeFileStore) with one fault at the k-th step of
-// whatever runs on it (steps are ReadWhole, MayWrite, WriteTemp and
-// ReplaceByTemp, counted over every call): the step fails, answers Busy a
+// whatever runs on it (steps are ReadWhole, MayWrite, WriteTemp,
+// ReplaceByTemp and RemoveFile, counted over every call): the step fails, answers Busy a
 // number of times before it works, or the process "dies" before it, halfway
 // through it (half the temporary file written) or right after it. Pauses
-// between busy tries are recorded, not slept.
+// between busy tries are recorded, not slept. Once dead, nothing more
+// reaches the disk: whatever the unwinding code still tries fails.
 #pragma once
 
 #include <string>
@@ -30,10 +31,11 @@ public:
         return After(real_.MayWrite(path));
     }
     Result WriteTemp(const std::wstring& path, const std::string& bytes) override {
+        if (dead_) return Result::Failed;
         if (fault_ == Fault::CrashHalfway && steps_ + 1 == at_) {
             ++steps_;
             real_.WriteTemp(path, bytes.substr(0, bytes.size() / 2));
-            throw Crash{};
+            Die();
         }
         if (const Result r = Step(); r != Result::Ok) return r;
         return After(real_.WriteTemp(path, bytes));
@@ -42,33 +44,47 @@ public:
         if (const Result r = Step(); r != Result::Ok) return r;
         return After(real_.ReplaceByTemp(path));
     }
-    void RemoveTemp(const std::wstring& path) override { real_.RemoveTemp(path); }
+    void RemoveTemp(const std::wstring& path) override {
+        if (!dead_) real_.RemoveTemp(path);
+    }
+    Result RemoveFile(const std::wstring& path) override {
+        if (const Result r = Step(); r != Result::Ok) return r;
+        return After(real_.RemoveFile(path));
+    }
     void Pause(uint32_t ms) override { pausedMs_ += ms; }
     std::vector<Leftover> Leftovers(const std::wstring& path) override { return real_.Leftovers(path); }
-    void RemoveLeftover(const std::wstring& leftover) override { real_.RemoveLeftover(leftover); }
+    void RemoveLeftover(const std::wstring& leftover) override {
+        if (!dead_) real_.RemoveLeftover(leftover);
+    }
     bool RestoreLeftover(const std::wstring& leftover, const std::wstring& path) override {
-        return real_.RestoreLeftover(leftover, path);
+        return !dead_ && real_.RestoreLeftover(leftover, path);
     }
     uint32_t ProcessId() override { return real_.ProcessId(); }
     bool ProcessRunning(uint32_t processId) override { return real_.ProcessRunning(processId); }
 
     int Steps() const { return steps_; }
+    bool Dead() const { return dead_; }
     uint32_t PausedMs() const { return pausedMs_; }
 
 private:
     // Ok when the step is to go ahead; throws when the process is to die
     // before it. A busy step is the same step until it stops being busy.
+    [[noreturn]] void Die() {
+        dead_ = true;
+        throw Crash{};
+    }
     Result Step() {
+        if (dead_) return Result::Failed;
         if (fault_ == Fault::Busy && steps_ + 1 == at_ && busyLeft_ > 0) {
             --busyLeft_;
             return Result::Busy;
         }
         if (++steps_ != at_) return Result::Ok;
-        if (fault_ == Fault::CrashBefore) throw Crash{};
+        if (fault_ == Fault::CrashBefore) Die();
         return fault_ == Fault::Fail ? Result::Failed : Result::Ok;
     }
     Result After(Result result) {
-        if (fault_ == Fault::CrashAfter && steps_ == at_) throw Crash{};
+        if (fault_ == Fault::CrashAfter && steps_ == at_) Die();
         return result;
     }
 
@@ -77,6 +93,7 @@ private:
     int at_;
     int busyLeft_;
     int steps_ = 0;
+    bool dead_ = false;
     uint32_t pausedMs_ = 0;
 };
 

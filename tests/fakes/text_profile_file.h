@@ -50,6 +50,11 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         temps_.erase(path);
     }
+    Result RemoveFile(const std::wstring& path) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        files_.erase(path);
+        return Result::Ok;
+    }
 
     void Put(const std::wstring& path, std::string bytes) {
         std::lock_guard<std::mutex> guard(mutex_);

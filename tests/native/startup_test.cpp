@@ -139,6 +139,19 @@ TEST(StartOptionsTest, TheTraySwitch) {
     }
 }
 
+TEST_F(StartupTest, AnImportACrashCutShortIsCompletedBeforeAnythingIsRead) {
+    // The journal of an import: Macro.dat had not got its macro yet, nor
+    // config.ini the profile that plays it.
+    Write(dir / "config.ini.journal", "KDX_Lumo journal\nfile=Macro.dat\nMacros\tmacroNum\t1\nMacros\t0\t" +
+                                          std::string(3192, '0') + "\nfile=config.ini\nConfig1\tK3\t41\nend\n");
+    NativeFileStore store;
+    program.ports.store = &store;
+    ASSERT_TRUE(RunStartup(program, window));
+    EXPECT_EQ(program.config.settings.keyFunction[2], 41);
+    EXPECT_EQ(program.macros.macroCount, 1);
+    EXPECT_FALSE(fs::exists(dir / "config.ini.journal"));
+}
+
 TEST_F(StartupTest, MissingSkinFileEndsBeforeAnythingElseIsRead) {
     fs::remove(dir / "skins" / "skin_main_en.ini");
     EXPECT_FALSE(RunStartup(program, window));

@@ -35,7 +35,11 @@ const Entry OPTIONS[] = {
      "The config.ini to read or write (default: config.ini in the current folder). Paths may hold any "
      "characters."},
     {"--file MACROFILE", "The macro file of macro export and import (default: Macro.dat in the current folder)."},
-    {"--macros PATH", "The macro file of run (default: Macro.dat beside config.ini)."},
+    {"--macros PATH",
+     "The macro file of run, profile export and import, backup and restore (default: Macro.dat beside "
+     "config.ini)."},
+    {"--share", "profile export: a share file, the profile with the macros its buttons play."},
+    {"--yes", "profile import, restore: the answer to the question a person would be asked."},
     {"--reset", "profile show: the profile's factory settings (its CfgReset section) instead of the profile."},
     {"--help", "run --help: what the agent does, in more words."},
 };

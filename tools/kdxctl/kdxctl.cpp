@@ -58,13 +58,13 @@ int Run(const std::vector<std::string>& args, Io io) {
 int Run(int argc, char** argv, FILE* out, FILE* err) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return Run(args, Io{out, err, &SystemFiles()});
+    return Run(args, Io{out, err, &SystemFiles(), nullptr, stdin});
 }
 
 int RunWide(int argc, wchar_t** argv, FILE* out, FILE* err) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(ToUtf8(argv[i]));
-    return Run(args, Io{out, err, &SystemFiles()});
+    return Run(args, Io{out, err, &SystemFiles(), nullptr, stdin});
 }
 
 FileStorePort& SystemStore() {

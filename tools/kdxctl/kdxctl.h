@@ -21,6 +21,9 @@ struct Io {
     ProfileFilePort* files = nullptr;
     // Whole files (a macro's text); the real ones when null.
     FileStorePort* store = nullptr;
+    // Where a person answers a question (stdin); none: nobody can, and only
+    // --yes answers.
+    FILE* in = nullptr;
 };
 
 using VerbFn = int (*)(const std::vector<std::string>& args, Io io);

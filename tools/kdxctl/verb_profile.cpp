@@ -6,6 +6,7 @@
 #include "config/config_store.h"
 #include "base/utf8.h"
 #include "kdxctl.h"
+#include "verb_share.h"
 
 namespace kdx::ctl {
 namespace {
@@ -102,16 +103,25 @@ int RunProfile(const std::vector<std::string>& args, Io io) {
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "show") return RunShow(rest, io);
     if (args[0] == "copy") return RunCopy(rest, io);
+    if (args[0] == "export") return RunProfileExport(rest, io);
+    if (args[0] == "import") return RunProfileImport(rest, io);
     return Usage(io);
 }
 
 const VerbRegistrar kRegistrar({"profile",
                                 "  kdxctl profile show [--config PATH] [--reset] N\n"
-                                "  kdxctl profile copy [--config PATH] FROM TO",
+                                "  kdxctl profile copy [--config PATH] FROM TO
+"
+                                "  kdxctl profile export [--share] [--config PATH] [--macros PATH] N FILE
+"
+                                "  kdxctl profile import [--yes] [--config PATH] [--macros PATH] FILE N",
                                 RunProfile,
                                 "show prints profile N (0..7) of config.ini key by key, as the program loads it "
                                 "(--reset: its factory settings); copy copies profile FROM over profile TO, as the "
-                                "program saves it."});
+                                "program saves it; export writes profile N to FILE as a profile file, or with "
+                                "--share as a share file that carries the macros its buttons play; import reads "
+                                "either kind into profile N (a share file adds its macros to Macro.dat), after "
+                                "asking, unless --yes answers."});
 
 }  // namespace
 }  // namespace kdx::ctl

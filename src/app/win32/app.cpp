@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/share/win32/share_win32.h"
 #include "app/startup.h"
 #include "base/program.h"
 #include "app/win32/main_dlg.h"
@@ -33,9 +34,13 @@ BOOL CKDX_LumoApp::InitInstance() {
     const StartOptions options = ParseCommandLine(::GetCommandLineW());
     m_instanceMutex = ::CreateMutexW(nullptr, FALSE, INSTANCE_MUTEX_NAME);
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-        // A start from the tray switch (the sign-in start) finding the
-        // program running leaves it as it is; any other start shows it.
-        if (!options.tray)
+        // A start with a file (a double-click on one) hands it to the
+        // running program, which asks what to do with it. A start from the
+        // tray switch (the sign-in start) leaves it as it is; any other
+        // start shows it.
+        if (!options.file.empty())
+            ShareWin32::HandOver(options.file);
+        else if (!options.tray)
             if (HWND running = ::FindWindowW(nullptr, PRODUCT_NAME.c_str())) ::ShowWindow(running, SW_RESTORE);
         ::CloseHandle(m_instanceMutex);
         return FALSE;
@@ -56,7 +61,9 @@ BOOL CKDX_LumoApp::InitInstance() {
     // The profile API's own semantics (the system's ANSI code page for files
     // without a byte-order mark included), but each save one crash-safe
     // replacement of the file instead of a rewrite per key.
-    program->ports.files = new PortableProfileFile(*new Win32FileStore, SystemAnsiCodec());
+    auto* store = new Win32FileStore;
+    program->ports.store = store;
+    program->ports.files = new PortableProfileFile(*store, SystemAnsiCodec());
     program->ports.clock = new Win32Clock;
     program->ports.input = new Win32Input;
     program->ports.launcher = new Win32Launcher;

@@ -60,6 +60,10 @@ void AppProfilesWin32::Attach(HWND mainWindow) {
         ::PostMessageW(main, WM_APP_PROFILE_MOUSE_PROFILE, static_cast<WPARAM>(profile), 0);
     };
     m_program.hooks.profileChosen = [this](int) { m_decider.OnUserChoice(); };
+    // A restore wrote other rules: they take effect at once.
+    m_program.hooks.appProfilesReplaced = [this] {
+        ApplySettings(LoadAppProfiles(*m_program.ports.files, m_program.paths.configPath));
+    };
 }
 
 void AppProfilesWin32::Start() {

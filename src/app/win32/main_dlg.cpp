@@ -15,6 +15,7 @@
 #include "app/win32/main_access.h"
 #include "app/win32/main_interaction.h"
 #include "app/win32/app_profiles_win32.h"
+#include "app/share/win32/share_win32.h"
 #include "ui/win32/dpi.h"
 #include "ui/win32/main_renderer.h"
 #include "ui/win32/macro_page_controls.h"
@@ -126,12 +127,15 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     // Before start-up starts the listener, whose notifications it takes.
     m_appProfiles = std::make_unique<AppProfilesWin32>(m_program);
     m_appProfiles->Attach(m_hWnd);
+    m_share = std::make_unique<ShareWin32>(m_program);
+    m_share->Attach(m_hWnd);
     // Before start-up starts the prompt's blink, which has nothing to blink at then.
     m_shown = !m_options.tray;
     m_program.page.windowHidden = m_shown ? 0 : 1;
     if (!RunStartup(m_program, *this) || m_hWnd == nullptr) return TRUE;
     m_access->SetEventMenu(m_contextMenu.GetSafeHmenu());
     m_appProfiles->Start();
+    m_share->Start(m_options.file);
     // Unlocking the session and switching back to it re-apply; locking lets
     // go of what shortcuts hold.
     m_sessionNotifications = ::WTSRegisterSessionNotification(m_hWnd, NOTIFY_FOR_THIS_SESSION) != FALSE;
@@ -244,7 +248,9 @@ void CKDX_LumoDlg::LoadContextMenu() {
 }
 
 void CKDX_LumoDlg::LoadTrayMenu() {
-    if (m_trayMenu.LoadMenu(IDR_MENU_TRAY)) m_trayMenu.MakeOwnerDrawn(m_trayMenu.GetSafeHmenu());
+    if (!m_trayMenu.LoadMenu(IDR_MENU_TRAY)) return;
+    ShareWin32::AddTrayCommands(m_trayMenu.GetSubMenu(0));
+    m_trayMenu.MakeOwnerDrawn(m_trayMenu.GetSafeHmenu());
 }
 
 void CKDX_LumoDlg::OnClose() { RunCloseSequence(m_program, *this); }

@@ -23,6 +23,7 @@ namespace kdx::win {
 class MainRenderer;
 class MainInteraction;
 class AppProfilesWin32;
+class ShareWin32;
 class MainAccess;
 class Win32UiPort;
 
@@ -150,6 +151,7 @@ private:
     std::unique_ptr<MainRenderer> m_renderer;
     std::unique_ptr<MainInteraction> m_interaction;
     std::unique_ptr<AppProfilesWin32> m_appProfiles;
+    std::unique_ptr<ShareWin32> m_share;
     std::unique_ptr<MainAccess> m_access;
     CKdxMenu m_contextMenu;
     CKdxMenu m_trayMenu;

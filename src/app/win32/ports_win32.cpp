@@ -114,6 +114,13 @@ std::optional<std::wstring> Win32UiPort::AskSaveFile(const FileDialogRequest& re
     return AskFile(m_mainWindow.load(), request, true);
 }
 
+bool Win32UiPort::AskYesNo(const std::wstring& question) {
+    // In front even while the window sits hidden in the tray: the question
+    // comes from a file the user has just opened.
+    return ::MessageBoxW(m_mainWindow.load(), question.c_str(), m_caption.c_str(),
+                         MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) == IDYES;
+}
+
 bool Win32ThreadPort::Start(std::function<void()> body, ThreadPriority priority) {
     auto* start = new ThreadStart{std::move(body)};
     HANDLE thread = ::CreateThread(nullptr, 0, &ThreadEntry, start, CREATE_SUSPENDED, nullptr);

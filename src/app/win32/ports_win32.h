@@ -29,6 +29,7 @@ public:
     std::optional<std::wstring> TakeNotice();
     std::optional<std::wstring> AskOpenFile(const FileDialogRequest& request) override;
     std::optional<std::wstring> AskSaveFile(const FileDialogRequest& request) override;
+    bool AskYesNo(const std::wstring& question) override;
 
 private:
     std::wstring m_caption;

@@ -134,6 +134,13 @@ std::vector<FileStorePort::Leftover> NativeFileStore::Leftovers(const std::wstri
 
 void NativeFileStore::RemoveLeftover(const std::wstring& leftover) { std::remove(ToNativePath(leftover).c_str()); }
 
+Result NativeFileStore::RemoveFile(const std::wstring& path) {
+    const std::string native = ToNativePath(path);
+    if (std::remove(native.c_str()) != 0 && errno != ENOENT) return Failure(errno);
+    if (durable_) SyncFolderOf(native);
+    return Result::Ok;
+}
+
 bool NativeFileStore::RestoreLeftover(const std::wstring& leftover, const std::wstring& path) {
     const std::string target = TargetOf(path);
     // A hard link fails when the name is taken: never over a file that came back.

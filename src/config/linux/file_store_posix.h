@@ -18,6 +18,7 @@ public:
     Result WriteTemp(const std::wstring& path, const std::string& bytes) override;
     Result ReplaceByTemp(const std::wstring& path) override;
     void RemoveTemp(const std::wstring& path) override;
+    Result RemoveFile(const std::wstring& path) override;
     void Pause(uint32_t ms) override;
     std::vector<Leftover> Leftovers(const std::wstring& path) override;
     void RemoveLeftover(const std::wstring& leftover) override;

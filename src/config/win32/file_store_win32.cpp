@@ -96,6 +96,12 @@ Result Win32FileStore::ReplaceByTemp(const std::wstring& path) {
 
 void Win32FileStore::RemoveTemp(const std::wstring& path) { ::DeleteFileW(TempOf(path).c_str()); }
 
+Result Win32FileStore::RemoveFile(const std::wstring& path) {
+    if (::DeleteFileW(path.c_str()) != FALSE) return Result::Ok;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Result::Ok : Failure(error);
+}
+
 void Win32FileStore::Pause(uint32_t ms) { ::Sleep(ms); }
 
 std::vector<FileStorePort::Leftover> Win32FileStore::Leftovers(const std::wstring& path) {
