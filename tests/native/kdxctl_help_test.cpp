@@ -155,10 +155,12 @@ TEST_F(KdxctlCompletion, OffersVerbsOptionsProfilesAndFiles) {
     } cases[] = {
         {{"kdxctl", ""}, verbs},
         {{"kdxctl", "ma"}, {"macro"}},
-        {{"kdxctl", "profile", ""}, {"show", "copy"}},
+        {{"kdxctl", "profile", ""}, {"show", "copy", "export", "import"}},
         {{"kdxctl", "profile", "show", ""}, profiles},
         {{"kdxctl", "profile", "show", "--config", "game.ini", "--reset", ""}, profiles},
         {{"kdxctl", "profile", "show", "-"}, {"--config", "--reset"}},
+        {{"kdxctl", "profile", "export", "-"}, {"--share", "--config", "--macros"}},
+        {{"kdxctl", "restore", "-"}, {"--yes", "--config", "--macros"}},
         {{"kdxctl", "profile", "copy", "2", ""}, profiles},
         {{"kdxctl", "apply", "--config", "ga"}, {"game.ini"}},
         {{"kdxctl", "apply", "--config", ""}, files},

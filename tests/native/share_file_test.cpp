@@ -51,7 +51,7 @@ BackupFile SampleBackup() {
     file.appProfiles.enabled = true;
     file.appProfiles.defaultProfile = 4;
     file.appProfiles.rules = {{2, L"game.exe"}, {5, L"C:\\\u30b2\u30fc\u30e0\\a,b\\shooter.exe"}};
-    file.recording = {RECORD_DELAYS_FIXED, 65535};
+    file.recording = {RECORD_DELAYS_FIXED, 65535, true};
     file.macros = SampleShare().macros;
     return file;
 }

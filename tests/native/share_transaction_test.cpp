@@ -90,6 +90,7 @@ public:
         for (int n = 2; n <= PROFILE_COUNT; ++n) add(L"CfgReset" + std::to_wstring(n), Profile());
         writes.push_back({L"MacroRecording", L"Delays", std::to_wstring(Between(0, 2))});
         writes.push_back({L"MacroRecording", L"FixedDelayMs", std::to_wstring(Between(0, 65535))});
+        writes.push_back({L"MacroRecording", L"IncludeInjected", std::to_wstring(Between(0, 1))});
         ASSERT_NE(files.WriteMany(ConfigOf(folder), writes), SaveOutcome::Refused);
         AppProfileSettings rules{Between(0, 1) == 1, Between(0, 5), {}};
         for (int i = Between(0, 6); i > 0; --i) rules.rules.push_back({Between(1, 5), Program()});

@@ -110,10 +110,8 @@ int RunProfile(const std::vector<std::string>& args, Io io) {
 
 const VerbRegistrar kRegistrar({"profile",
                                 "  kdxctl profile show [--config PATH] [--reset] N\n"
-                                "  kdxctl profile copy [--config PATH] FROM TO
-"
-                                "  kdxctl profile export [--share] [--config PATH] [--macros PATH] N FILE
-"
+                                "  kdxctl profile copy [--config PATH] FROM TO\n"
+                                "  kdxctl profile export [--share] [--config PATH] [--macros PATH] N FILE\n"
                                 "  kdxctl profile import [--yes] [--config PATH] [--macros PATH] FILE N",
                                 RunProfile,
                                 "show prints profile N (0..7) of config.ini key by key, as the program loads it "
