@@ -21,6 +21,7 @@
 #include "kdxctl_runner.h"
 #include "share_world.h"
 #include "macro/macro_store.h"
+#include "macro/recording_delays.h"
 
 namespace kdx {
 namespace {
@@ -131,6 +132,10 @@ TEST(BackupRoundTripTest, RandomSettingsComeBackByteForByte) {
         ASSERT_TRUE(one && two);
         EXPECT_EQ(Undated(*two), Undated(*one));
         EXPECT_EQ(SettingsOf(b), SettingsOf(a));
+        // Read as the recorder reads them, not through the backup's own
+        // format: a choice the backup left out would compare equal above.
+        PortableProfileFile files;
+        EXPECT_EQ(TryReadRecordingDelays(files, ConfigOf(b)), TryReadRecordingDelays(files, ConfigOf(a)));
     }
 }
 
