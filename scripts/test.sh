@@ -154,7 +154,7 @@ compute_tiers() {
                 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_gtest asan-ubsan "$dir/core_tests" --gtest_filter=-*SkinDataGenerator*
             else
                 # The concurrent parts (the TSan build holds only their tests).
-                TSAN_OPTIONS=halt_on_error=1 run_gtest tsan "$dir/core_tests"
+                TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/tests/native/tsan.supp" run_gtest tsan "$dir/core_tests"
             fi
         else
             tail -30 "$BUILD/build-$san.log"
