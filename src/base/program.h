@@ -60,6 +60,10 @@ struct UiHooks {
     std::function<void(int profile)> profileChangedByMouse;
     // The user picked a profile or applied one in the main window.
     std::function<void(int profile)> profileChosen;
+    // The mouse's link failed while the mouse is there: it refused a report
+    // of a push, or reads of it keep failing (any thread; the window hands it
+    // to its presence as SystemEvent::LinkBroken).
+    std::function<void()> linkBroken;
 };
 
 struct Program {

@@ -2,6 +2,8 @@
 // the system, for the device-link tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <mutex>
 #include <string>
@@ -104,8 +106,12 @@ struct DeviceWorld {
         return lines;
     }
 
-    // Wakes blocked readers so that real threads can be joined.
-    ~DeviceWorld() { mouse.Shutdown(); }
+    // Wakes blocked readers so that real threads can be joined. What the
+    // program did that Windows would not let pass fails the test.
+    ~DeviceWorld() {
+        mouse.Shutdown();
+        for (const std::string& fault : mouse.Faults()) ADD_FAILURE() << fault;
+    }
 
     SimulatedMouse mouse;
     fakes::MemoryProfileFile files;
