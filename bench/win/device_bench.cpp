@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../tests/fakes/forwarding_bus.h"
 #include "base/program.h"
 #include "bench_support.h"
 #include "bench_registry.h"
@@ -215,30 +216,6 @@ private:
     HANDLE server_;
 };
 
-// Counts what wakes the listener: reads started, pauses taken.
-class CountingBus : public HidBus {
-public:
-    explicit CountingBus(HidBus& inner) : inner_(inner) {}
-    void BeginEnumeration() override { inner_.BeginEnumeration(); }
-    void EndEnumeration() override { inner_.EndEnumeration(); }
-    HidIndex InterfacePath(int index, std::wstring& path) override { return inner_.InterfacePath(index, path); }
-    HidHandle Open(const std::wstring& path, HidAccess access) override { return inner_.Open(path, access); }
-    void Close(HidHandle h) override { inner_.Close(h); }
-    bool GetAttributes(HidHandle h, uint16_t& v, uint16_t& p) override { return inner_.GetAttributes(h, v, p); }
-    bool GetCaps(HidHandle h, HidCaps& caps) override { return inner_.GetCaps(h, caps); }
-    bool SetFeature(HidHandle h, const uint8_t* d, size_t n) override { return inner_.SetFeature(h, d, n); }
-    bool Read(HidHandle h, uint8_t* d, size_t n, size_t& got) override {
-        ++reads;
-        return inner_.Read(h, d, n, got);
-    }
-    void CancelRead(HidHandle h) override { inner_.CancelRead(h); }
-    void RegisterNotifications() override {}
-    std::atomic<int> reads{0};
-
-private:
-    HidBus& inner_;
-};
-
 // Notes when the listener's action (a key press) went out.
 class ActionStamp : public InputPort {
 public:
@@ -299,7 +276,7 @@ struct ListenerRun {
 
     PipeCollection pipe;
     win::HidWin32Bus system;
-    CountingBus bus;
+    fakes::ReadCountingBus bus;
     ActionStamp input;
     CountingClock clock;
     QuietUi ui;

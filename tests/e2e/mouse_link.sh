@@ -6,17 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin mouse_link
 
-FACTORY_PUSH="07 10 01 01
-07 10 02 02
-07 10 03 03
-07 10 05 05
-07 10 04 04
-07 10 06 1F
-07 10 09 09
-07 10 07 07
-07 11 00 00
-07 09 00 90"
-
 # Waits up to 8 s until the mouse ($2, default 1) has taken $1 reports.
 wait_reports() {
     local i
@@ -43,6 +32,9 @@ one_dpi_step() {
     sleep 1
     [ "$(ctl reports)" = "07 09 01 A0" ]
 }
+
+# The installed profile's push.
+FACTORY_PUSH=$(e2e_expected_push "Config$(e2e_ini Init CurConfig)")
 
 # Another program holds the feature collection when the mouse arrives: its
 # read-write open is refused, an open without access rights takes the push.

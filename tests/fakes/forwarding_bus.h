@@ -2,6 +2,8 @@
 // watch or change the few calls they are about.
 #pragma once
 
+#include <atomic>
+
 #include "device/hid_port.h"
 
 namespace kdx::fakes {
@@ -23,6 +25,17 @@ public:
 
 protected:
     HidBus& inner_;
+};
+
+// Counts the reads started: each one a wake-up of the reader.
+class ReadCountingBus : public ForwardingBus {
+public:
+    using ForwardingBus::ForwardingBus;
+    bool Read(HidHandle h, uint8_t* d, size_t n, size_t& got) override {
+        ++reads;
+        return inner_.Read(h, d, n, got);
+    }
+    std::atomic<int> reads{0};
 };
 
 }  // namespace kdx::fakes

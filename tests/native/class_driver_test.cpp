@@ -4,7 +4,6 @@
 // a user would see go wrong, each case a whole run from discovery to a press.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,17 +17,8 @@
 namespace kdx {
 namespace {
 
-using namespace std::chrono_literals;
+using testing::Eventually;
 using testing::Input;
-
-template <class Condition>
-bool Eventually(Condition condition) {
-    for (int i = 0; i < 1000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(2ms);
-    }
-    return condition();
-}
 
 // The factory profile with button 3 starting the calculator and button 4
 // locking the workstation (both host-side).

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/program.h"
@@ -122,6 +124,16 @@ struct DeviceWorld {
     RecordingUi ui;
     fakes::FakeThreads threads;  // last: joined first
 };
+
+// Waits (two seconds at most) for what another thread is to bring about.
+template <class Condition>
+bool Eventually(Condition condition) {
+    for (int i = 0; i < 400; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
 
 inline ReportBytes Input(uint8_t b0, uint8_t b1) {
     ReportBytes r(SimulatedMouse::INPUT_LENGTH, 0);

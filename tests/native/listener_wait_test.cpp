@@ -18,26 +18,7 @@ namespace kdx {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Counts the reads the listener makes.
-class CountingBus : public fakes::ForwardingBus {
-public:
-    using ForwardingBus::ForwardingBus;
-    bool Read(HidHandle h, uint8_t* d, size_t n, size_t& got) override {
-        ++reads;
-        return inner_.Read(h, d, n, got);
-    }
-    std::atomic<int> reads{0};
-};
-
-template <class Condition>
-bool Eventually(Condition condition) {
-    for (int i = 0; i < 400; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
+using testing::Eventually;
 
 SimulatedMouse::Layout Unplugged() {
     SimulatedMouse::Layout layout;
@@ -47,7 +28,7 @@ SimulatedMouse::Layout Unplugged() {
 
 TEST(ListenerWaitTest, SleepsWhileTheMouseIsAwayAndReadsAgainWhenItIsBack) {
     testing::DeviceWorld w(Unplugged());
-    CountingBus bus(w.mouse);
+    fakes::ReadCountingBus bus(w.mouse);
     w.program.ports.hid = &bus;
     ASSERT_EQ(DiscoverDevice(w.program), 0);
     std::thread listener([&w] { ListenerThread(w.program); });
