@@ -2,8 +2,6 @@
 // the system, for the device-link tests.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -80,6 +78,11 @@ private:
     std::vector<std::wstring> notices_;
 };
 
+// Told of each fault the simulated mouse recorded (what Windows would not
+// let pass) when a world goes away: device_faults.cpp makes it fail the test
+// that is running. Empty where no test runs (the fuzzing harnesses).
+inline void (*gReportDeviceFault)(const std::string& fault) = nullptr;
+
 struct DeviceWorld {
     explicit DeviceWorld(SimulatedMouse::Layout layout = {},
                          fakes::FakeThreads::Mode threadMode = fakes::FakeThreads::Mode::Deferred)
@@ -112,7 +115,8 @@ struct DeviceWorld {
     // program did that Windows would not let pass fails the test.
     ~DeviceWorld() {
         mouse.Shutdown();
-        for (const std::string& fault : mouse.Faults()) ADD_FAILURE() << fault;
+        if (gReportDeviceFault)
+            for (const std::string& fault : mouse.Faults()) gReportDeviceFault(fault);
     }
 
     SimulatedMouse mouse;
