@@ -9,8 +9,9 @@ file(GLOB KDX_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.
 if(KDX_SANITIZE STREQUAL "thread")
   # Under TSan only the parts that run on several threads: the listener and
   # the push racing it, the macro player, the simulated mouse, the stores shared with the
-  # listener, the preview and prompt-blink threads, start-up, the Linux agent.
-  list(FILTER KDX_NATIVE_TESTS INCLUDE REGEX "/(device_stress|held_input|macro_player|simulated_mouse|listener_[a-z]+|linux_agent_[a-z]+|push_reports|config_store|macro_store|profile_file|profile_transaction|file_replace|saver|color_preview|startup)_test\\.cpp$")
+  # listener, the preview and prompt-blink threads, start-up, the Linux agent, the link
+  # closed and opened anew while the listener reads.
+  list(FILTER KDX_NATIVE_TESTS INCLUDE REGEX "/(device_stress|held_input|macro_player|simulated_mouse|listener_[a-z]+|class_driver|presence|device_discovery|device_faults|linux_agent_[a-z]+|push_reports|config_store|macro_store|profile_file|profile_transaction|file_replace|saver|color_preview|startup)_test\\.cpp$")
 endif()
 add_executable(core_tests ${KDX_NATIVE_TESTS})
 target_include_directories(core_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools/kdxctl)

@@ -1,17 +1,21 @@
 // Macro playback timing under Windows' own clock: how far each pause of a
 // macro strays from its delay and what processor time it costs, waiting the
 // way playback does now and the earlier way; how soon a second press of its
-// button stops a macro in the middle of a long pause; and a push to the
-// simulated mouse.
+// button stops a macro in the middle of a long pause; the listener from a
+// press to its action, reading as it reads now (overlapped, beside the
+// link's cancel) and as it read before (synchronously), and what it costs
+// while nothing is pressed; and a push to the simulated mouse.
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cwchar>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "../../tests/fakes/forwarding_bus.h"
 #include "base/program.h"
 #include "bench_support.h"
 #include "bench_registry.h"
@@ -21,6 +25,7 @@
 #include "device/macro_player.h"
 #include "device/push.h"
 #include "device/simulated_mouse.h"
+#include "device/win32/hid_win32.h"
 #include "platform/win32/clock_win32.h"
 
 namespace kdx {
@@ -47,12 +52,14 @@ struct PauseFigures {
     double cpuMs = 0;                        // processor time per pause
 };
 
-double ThreadCpuMs() {
+double CpuMsOf(HANDLE thread) {
     FILETIME created, exited, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    GetThreadTimes(thread, &created, &exited, &kernel, &user);
     auto ms = [](const FILETIME& t) { return ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0; };
     return ms(kernel) + ms(user);
 }
+
+double ThreadCpuMs() { return CpuMsOf(GetCurrentThread()); }
 
 // One macro of `events` events, each followed by a pause of pauseMs, played
 // as the listener plays it; the error of each pause from the send times.
@@ -181,6 +188,163 @@ void StopTiming() {
 
 using bench::QuietUi;
 
+// The input collection played by a message pipe: one write is one report,
+// and the system's bus reads it with the same calls it reads a mouse with.
+class PipeCollection {
+public:
+    PipeCollection() {
+        static int counter = 0;
+        wchar_t name[64];
+        swprintf(name, 64, L"\\\\.\\pipe\\kdx-bench-%lu-%d", GetCurrentProcessId(), counter++);
+        path = name;
+        server_ = CreateNamedPipeW(name, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_MESSAGE, 1, 4096, 4096, 0, nullptr);
+    }
+    ~PipeCollection() { Unplug(); }
+    void Press() {
+        const uint8_t report[SimulatedMouse::INPUT_LENGTH] = {6, 0xF3};
+        DWORD written = 0;
+        WriteFile(server_, report, sizeof report, &written, nullptr);
+    }
+    // The reader's read fails, as when a mouse goes.
+    void Unplug() {
+        if (server_ != INVALID_HANDLE_VALUE) CloseHandle(server_);
+        server_ = INVALID_HANDLE_VALUE;
+    }
+    std::wstring path;
+
+private:
+    HANDLE server_;
+};
+
+// Notes when the listener's action (a key press) went out.
+class ActionStamp : public InputPort {
+public:
+    void Key(uint8_t, uint8_t, uint32_t flags) override {
+        if (flags & KEY_UP) return;
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        at = now.QuadPart;
+        ++actions;
+    }
+    void Mouse(uint32_t) override {}
+    uint32_t MapVirtualKey(uint32_t) override { return 0; }
+    std::atomic<int> actions{0};
+    std::atomic<int64_t> at{0};
+};
+
+class CountingClock : public win::Win32Clock {
+public:
+    void Sleep(uint32_t ms) override {
+        ++sleeps;
+        win::Win32Clock::Sleep(ms);
+    }
+    std::atomic<int> sleeps{0};
+};
+
+// The listener's thread as it runs in the program, on a pipe or on no mouse.
+struct ListenerRun {
+    ListenerRun(win::HidWin32Bus::Reads reads, bool withMouse) : system(reads), bus(system) {
+        program = std::make_unique<Program>();
+        program->ports.hid = &bus;
+        program->ports.input = &input;
+        program->ports.clock = &clock;
+        program->ports.ui = &ui;
+        program->config.settings.keyFunction[2] = FN_MUTE;
+        program->config.activation.driverActive = 1;
+        if (withMouse) {
+            program->device.readCaps.inputReportByteLength = SimulatedMouse::INPUT_LENGTH;
+            program->device.readHandle = system.Open(pipe.path, HidAccess::Read);
+            program->device.devicePresent = 1;
+        }
+        listener = std::thread([this] {
+            HANDLE self = nullptr;
+            DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS);
+            thread = self;
+            ListenerThread(*program);
+        });
+        while (!thread) Sleep(1);
+    }
+    ~ListenerRun() {
+        StopListener(*program);
+        pipe.Unplug();
+        listener.join();
+        if (IsValidHandle(program->device.readHandle)) system.Close(program->device.readHandle);
+        CloseHandle(thread);
+    }
+    double CpuMs() const { return CpuMsOf(thread); }
+
+    PipeCollection pipe;
+    win::HidWin32Bus system;
+    fakes::ReadCountingBus bus;
+    ActionStamp input;
+    CountingClock clock;
+    QuietUi ui;
+    std::unique_ptr<Program> program;
+    std::atomic<HANDLE> thread{nullptr};
+    std::thread listener;
+};
+
+// From the report written to the time the mute key goes out, in ms, for
+// `presses` presses a few milliseconds apart (the listener waiting each time).
+std::vector<double> PressToAction(win::HidWin32Bus::Reads reads, int presses) {
+    ListenerRun run(reads, true);
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    std::vector<double> latencies;
+    for (int i = 0; i < presses; ++i) {
+        Sleep(3);
+        const int before = run.input.actions;
+        LARGE_INTEGER pressed;
+        QueryPerformanceCounter(&pressed);
+        run.pipe.Press();
+        while (run.input.actions == before) Sleep(0);
+        latencies.push_back((run.input.at - pressed.QuadPart) * 1000.0 / f.QuadPart);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    return latencies;
+}
+
+void ReadLatency() {
+    constexpr int PRESSES = 300;
+    const std::vector<double> before = PressToAction(win::HidWin32Bus::Reads::Synchronous, PRESSES);
+    const std::vector<double> after = PressToAction(win::HidWin32Bus::Reads::Overlapped, PRESSES);
+    auto at = [](const std::vector<double>& v, size_t percent) {
+        return v[std::min(v.size() - 1, v.size() * percent / 100)];
+    };
+    for (const auto& [label, v] : {std::pair{"synchronous read", before}, std::pair{"overlapped read ", after}})
+        std::printf("device: press to action, %s: median %.3f  p99 %.3f  worst %.3f ms (%d presses)\n", label,
+                    at(v, 50), at(v, 99), v.back(), PRESSES);
+    std::printf("device: press to action overlapped/synchronous: median x%.2f (%+.3f ms), p99 x%.2f\n",
+                at(after, 50) / at(before, 50), at(after, 50) - at(before, 50), at(after, 99) / at(before, 99));
+    std::fflush(stdout);
+}
+
+// A listener with nothing to read for two seconds: the reads it starts and
+// the pauses it takes after its first wait (each one a wake-up), and its
+// processor time; with the mouse waiting in a read, and with no mouse.
+void IdleListener() {
+    constexpr DWORD IDLE_MS = 2000;
+    struct Row {
+        const char* label;
+        win::HidWin32Bus::Reads reads;
+        bool withMouse;
+    };
+    for (const Row& row : {Row{"mouse there, overlapped read ", win::HidWin32Bus::Reads::Overlapped, true},
+                           Row{"mouse there, synchronous read", win::HidWin32Bus::Reads::Synchronous, true},
+                           Row{"no mouse                     ", win::HidWin32Bus::Reads::Overlapped, false}}) {
+        ListenerRun run(row.reads, row.withMouse);
+        Sleep(100);  // into its wait
+        const int reads = run.bus.reads, sleeps = run.clock.sleeps;
+        const double cpu = run.CpuMs();
+        Sleep(IDLE_MS);
+        const double wakeups = (run.bus.reads - reads + run.clock.sleeps - sleeps) * 1000.0 / IDLE_MS;
+        std::printf("device: idle listener, %s: %.1f wake-ups/s, cpu %.3f ms/s\n", row.label, wakeups,
+                    (run.CpuMs() - cpu) * 1000.0 / IDLE_MS);
+    }
+    std::fflush(stdout);
+}
+
 class NoFiles : public ProfileFilePort {
 public:
     std::wstring Read(const std::wstring&, const std::wstring&, const std::wstring&, size_t) override { return {}; }
@@ -196,6 +360,8 @@ public:
 void DeviceBench() {
     PauseTiming();
     StopTiming();
+    ReadLatency();
+    IdleListener();
 
     SimulatedMouse mouse;
     QuietUi ui;

@@ -124,6 +124,9 @@ void RunCloseSequence(Program& p, MainWindowSteps& window) {
     for (int i = 0; i < ALT_RELEASES_AT_CLOSE; ++i) p.ports.input->Key(VK_ALT, 0, InputPort::KEY_UP);
     window.RemoveTrayIcon();
     if (IsValidHandle(p.device.writeHandle.load())) SendReleaseReport(p);
+    // Every handle of the mouse closed before the process goes: the listener
+    // lets go of its read handle as soon as its read is cancelled.
+    CloseDeviceAndWait(p);
     window.DestroyWindow();
     // The process ends next: the saves sealed so far reach the disk first.
     p.saves.Flush(SAVE_FLUSH_AT_CLOSE_MS);

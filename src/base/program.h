@@ -66,6 +66,10 @@ struct UiHooks {
     // A restore replaced the application rules in config.ini: whoever
     // follows them reads them again.
     std::function<void()> appProfilesReplaced;
+    // The mouse's link failed while the mouse is there: it refused a report
+    // of a push, or reads of it keep failing (any thread; the window hands it
+    // to its presence as SystemEvent::LinkBroken).
+    std::function<void()> linkBroken;
 };
 
 struct Program {

@@ -19,7 +19,8 @@ constexpr uint16_t MOUSE_PRODUCT_ID = 0x0F99;
 constexpr uint16_t READ_USAGE_PAGE = 0xFF00;
 constexpr uint16_t WRITE_USAGE_PAGE = 0xFF01;
 constexpr uint16_t VENDOR_USAGE = 1;
-constexpr int HID_ENUMERATION_LIMIT = 100;
+// The report id of every input report of the read collection.
+constexpr uint8_t INPUT_REPORT_ID = 6;
 
 constexpr uint8_t REPORT_ID = 7;
 constexpr uint8_t CMD_BUTTON_FUNCTION = 0x10;
@@ -33,6 +34,12 @@ using ReportHead = std::array<uint8_t, 4>;
 struct DeviceLink {
     std::atomic<uint8_t> devicePresent{0};
     std::wstring devicePath;                 // UI thread only
+    // What the collections of the mouse in use (or last used) share in their
+    // paths (DeviceInstanceOf): tells its interfaces from another KORVIX3's.
+    std::wstring deviceInstance;             // UI thread only
+    // The last discovery saw collections of a KORVIX3 but could not open a
+    // whole mouse (another program holds one, one is missing).
+    std::atomic<uint8_t> mouseSeen{0};
     std::atomic<HidHandle> readHandle{HID_HANDLE_NONE};
     std::atomic<HidHandle> writeHandle{HID_HANDLE_NONE};
     HidCaps readCaps;   // Program::lock (a rediscovery may run while the listener reads)
@@ -47,13 +54,23 @@ struct DeviceLink {
     std::vector<ReportHead> lastPush;
     int32_t lastPushActivationButton = 0;
 
-    // Read handles of a mouse that went away. The listener may still be
-    // blocked reading one, so only the listener closes them (Program::lock).
+    // The read handle the listener is reading (or about to read) now, none
+    // between reads (Program::lock). A link closed meanwhile cancels that
+    // read and leaves the handle to the listener, which closes it as soon as
+    // the read has ended: Windows blocks a close while a read waits.
+    HidHandle readInProgress = HID_HANDLE_NONE;
+    // The handle of the listener's last read (the listener's thread only).
+    HidHandle listenerLastRead = HID_HANDLE_NONE;
+    // Read handles of a closed link that the listener still has to close
+    // (Program::lock); their count, for waiting on without the lock.
     std::vector<HidHandle> retiredReadHandles;
+    std::atomic<size_t> retiredCount{0};
     // The listener sleeps on this while there is no read handle; discovery
     // wakes it when it has opened one.
     std::mutex listenerMutex;
     std::condition_variable readHandleOpened;
+    // Told (under listenerMutex) when the listener has closed retired handles.
+    std::condition_variable readHandlesClosed;
     // Ends the listener's loop (tests; the program never stops it).
     std::atomic<bool> stopListener{false};
 };

@@ -1,7 +1,7 @@
 // The HID bus as discovery, the push and the listener need it: an indexed list
 // of interfaces with their paths, opens, attributes, capabilities, feature
-// reports and blocking input reads. Backends: SetupAPI/HID on Windows, the
-// simulated mouse everywhere.
+// reports and input reads that can be cancelled. Backends: SetupAPI/HID on
+// Windows, hidraw on Linux, the simulated mouse everywhere.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +35,22 @@ struct HidCaps {
     uint16_t numberFeatureDataIndices = 0;
 };
 
-enum class HidAccess { Probe, Read, Write };
+enum class HidAccess {
+    Probe,  // no access rights: attributes and capabilities
+    Read,   // input reports, read so that CancelRead can end a read that waits
+    Write,  // read and write: feature reports
+    // No access rights, kept open for feature reports: what is left when
+    // another program holds the collection without sharing it (the class
+    // driver still takes feature reports through such a handle).
+    FeatureOnly,
+};
+
+// What is at one index of the interface list.
+enum class HidIndex {
+    Interface,   // an interface, its path given
+    Unreadable,  // an interface whose path could not be had; the list goes on
+    End,         // no interface at this index or after it
+};
 
 class HidBus {
 public:
@@ -43,17 +58,22 @@ public:
     // SetupDiGetClassDevsW / SetupDiDestroyDeviceInfoList around one search.
     virtual void BeginEnumeration() = 0;
     virtual void EndEnumeration() = 0;
-    // Path of the interface at this index; false when there is none (a failure
-    // does not end the search).
-    virtual bool InterfacePath(int index, std::wstring& path) = 0;
+    virtual HidIndex InterfacePath(int index, std::wstring& path) = 0;
     // Returns a valid handle or HID_HANDLE_INVALID.
     virtual HidHandle Open(const std::wstring& path, HidAccess access) = 0;
+    // Only once no read of the handle is waiting: a read is ended first
+    // (CancelRead) and the handle closed by the thread that read it.
     virtual void Close(HidHandle handle) = 0;
     virtual bool GetAttributes(HidHandle handle, uint16_t& vendorId, uint16_t& productId) = 0;
     virtual bool GetCaps(HidHandle handle, HidCaps& caps) = 0;
     virtual bool SetFeature(HidHandle handle, const uint8_t* data, size_t length) = 0;
-    // Blocking read of one input report.
-    virtual bool Read(HidHandle handle, uint8_t* data, size_t length) = 0;
+    // One input report, waiting until one comes, the device goes away or the
+    // read is cancelled; `got` is the number of bytes read (report id first).
+    virtual bool Read(HidHandle handle, uint8_t* data, size_t length, size_t& got) = 0;
+    // Ends a read waiting on the handle at once, and makes every later read
+    // of it fail at once; from any thread. The handle stays open until it is
+    // closed.
+    virtual void CancelRead(HidHandle handle) = 0;
     // RegisterDeviceNotificationW for HID interfaces on the main window.
     virtual void RegisterNotifications() = 0;
 };

@@ -158,10 +158,11 @@ void HidrawBus::AddNode(const std::string& name) {
     }
 }
 
-bool HidrawBus::InterfacePath(int index, std::wstring& path) {
-    if (index < 0 || static_cast<size_t>(index) >= interfaces_.size()) return false;
+HidIndex HidrawBus::InterfacePath(int index, std::wstring& path) {
+    if (index < 0) return HidIndex::Unreadable;
+    if (static_cast<size_t>(index) >= interfaces_.size()) return HidIndex::End;
     path = interfaces_[index].path;
-    return true;
+    return HidIndex::Interface;
 }
 
 HidHandle HidrawBus::Open(const std::wstring& path, HidAccess access) {
@@ -170,7 +171,9 @@ HidHandle HidrawBus::Open(const std::wstring& path, HidAccess access) {
     if (it == interfaces_.end()) return HID_HANDLE_INVALID;
     int fd = -1;
     if (access != HidAccess::Probe) {
-        fd = nodes_.Open(it->node, access == HidAccess::Write);
+        // hidraw has no open without access rights: a feature-only open is a
+        // read-write one.
+        fd = nodes_.Open(it->node, access == HidAccess::Write || access == HidAccess::FeatureOnly);
         if (fd < 0) {
             NoteFailure(it->node, -fd);
             return HID_HANDLE_INVALID;
@@ -222,27 +225,46 @@ bool HidrawBus::SetFeature(HidHandle handle, const uint8_t* data, size_t length)
     return nodes_.SetFeature(fd, data, length);
 }
 
-bool HidrawBus::Read(HidHandle handle, uint8_t* data, size_t length) {
+void HidrawBus::CancelRead(HidHandle handle) {
     int fd;
-    Interface itf;
     {
         std::lock_guard<std::mutex> guard(handlesMutex_);
         const auto it = handles_.find(handle);
-        if (it == handles_.end() || it->second.fd < 0) return false;
+        if (it == handles_.end() || it->second.fd < 0) return;
+        it->second.cancelled = true;
+        fd = it->second.fd;
+    }
+    nodes_.CancelRead(fd);
+}
+
+bool HidrawBus::Read(HidHandle handle, uint8_t* data, size_t length, size_t& got) {
+    got = 0;
+    int fd;
+    Interface itf;
+    auto cancelled = [this, handle] {
+        std::lock_guard<std::mutex> guard(handlesMutex_);
+        const auto it = handles_.find(handle);
+        return it == handles_.end() || it->second.cancelled;
+    };
+    {
+        std::lock_guard<std::mutex> guard(handlesMutex_);
+        const auto it = handles_.find(handle);
+        if (it == handles_.end() || it->second.fd < 0 || it->second.cancelled) return false;
         fd = it->second.fd;
         itf = it->second.itf;
     }
     std::vector<uint8_t> report(HIDRAW_MAX_REPORT);
     for (;;) {
         const long n = nodes_.Read(fd, report.data(), report.size());
-        if (n <= 0) return false;
-        const size_t got = static_cast<size_t>(n);
+        if (n <= 0 || cancelled()) return false;
+        const size_t bytes = static_cast<size_t>(n);
         if (itf.numberedReports && itf.sharesNode &&
             !std::binary_search(itf.inputReportIds.begin(), itf.inputReportIds.end(), report[0]))
             continue;
         const size_t offset = itf.numberedReports ? 0 : 1;
         for (size_t i = 0; i < length; ++i)
-            data[i] = i < offset ? 0 : (i - offset < got ? report[i - offset] : 0);
+            data[i] = i < offset ? 0 : (i - offset < bytes ? report[i - offset] : 0);
+        got = std::min(length, bytes + offset);
         return true;
     }
 }

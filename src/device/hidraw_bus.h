@@ -34,6 +34,9 @@ public:
     virtual bool SetFeature(int fd, const uint8_t* data, size_t length) = 0;
     // One input report, blocking: bytes read, or -1.
     virtual long Read(int fd, uint8_t* data, size_t length) = 0;
+    // Ends a Read of fd that waits, and every later one, at once with -1;
+    // from any thread. Nodes whose reads never wait need not.
+    virtual void CancelRead(int fd) { (void)fd; }
 };
 
 class HidrawBus : public HidBus {
@@ -66,7 +69,7 @@ public:
     // nodes are not opened: their descriptor comes from sysfs only.
     void BeginEnumeration() override;
     void EndEnumeration() override {}
-    bool InterfacePath(int index, std::wstring& path) override;
+    HidIndex InterfacePath(int index, std::wstring& path) override;
     // A probe opens nothing (attributes and capabilities come from the
     // enumeration), so that a node the user may not open still shows up as
     // the mouse; reads and writes open the node.
@@ -77,7 +80,8 @@ public:
     bool SetFeature(HidHandle handle, const uint8_t* data, size_t length) override;
     // Reports of the node's other collections are skipped; a device that
     // numbers no reports gets the 0 in byte 0 that Windows puts there.
-    bool Read(HidHandle handle, uint8_t* data, size_t length) override;
+    bool Read(HidHandle handle, uint8_t* data, size_t length, size_t& got) override;
+    void CancelRead(HidHandle handle) override;
     void RegisterNotifications() override {}
 
     const std::vector<Interface>& Interfaces() const { return interfaces_; }
@@ -88,6 +92,7 @@ private:
     struct OpenHandle {
         Interface itf;
         int fd;  // -1 for a probe
+        bool cancelled = false;
     };
     void AddNode(const std::string& name);
     void NoteFailure(const std::string& node, int error);

@@ -8,6 +8,7 @@
 #include "config/config_store.h"
 #include "config/profile_transaction.h"
 #include "device/hid_port.h"
+#include "device/discovery.h"
 #include "device/input_target.h"
 #include "device/macro_player.h"
 #include "device/push.h"
@@ -20,7 +21,6 @@ constexpr uint8_t VK_CONTROL = 0x11;
 constexpr uint8_t VK_MENU = 0x12;
 constexpr uint8_t VK_F4 = 0x73;
 constexpr uint8_t VK_VOLUME_MUTE = 0xAD;
-constexpr uint8_t ACTIVATION_REPORT_ID = 6;
 constexpr int SHOW_NORMAL = 5;
 const std::wstring MY_COMPUTER_FOLDER = L"::{20D04FE0-3AEA-1069-A2D8-08002B30309D}";
 
@@ -145,23 +145,39 @@ void PerformButtonFunction(Program& program, int button) {
 }
 
 bool ListenerStep(Program& program) {
+    DeviceLink& device = program.device;
     HidHandle handle;
     size_t length;
     {
+        // Noted in the same step as it is taken: a link closed from now on
+        // leaves this handle to the listener and cancels the read.
         std::lock_guard<std::recursive_mutex> guard(program.lock);
-        handle = program.device.readHandle;
-        length = program.device.readCaps.inputReportByteLength;
+        handle = device.readHandle;
+        length = device.readCaps.inputReportByteLength;
+        device.readInProgress = IsValidHandle(handle) && program.ports.hid ? handle : HID_HANDLE_NONE;
     }
+    device.listenerLastRead = handle;
     if (!IsValidHandle(handle) || !program.ports.hid) return false;
     // At least the two bytes that are examined, zero when the report is shorter.
     std::vector<uint8_t> report(length < 2 ? 2 : length, 0);
-    if (!program.ports.hid->Read(handle, report.data(), length)) return false;
+    size_t got = 0;
+    const bool read = program.ports.hid->Read(handle, report.data(), length, got);
+    {
+        std::lock_guard<std::recursive_mutex> guard(program.lock);
+        device.readInProgress = HID_HANDLE_NONE;
+    }
+    // The link closed while this read waited: its handle goes now.
+    CloseRetiredReadHandles(program);
+    if (!read) return false;
+    // Only what the input collection can send is acted on: a whole report
+    // (the two bytes that are looked at at least) with its report id.
+    if (got < 2 || got > length || report[0] != INPUT_REPORT_ID) return true;
 
     DriverActivation& activation = program.config.activation;
     if (activation.driverActive == 1) {
         for (int b = 1; b <= BUTTON_COUNT; ++b)
             if (report[1] == 0xF0 + physicalButtonId[b - 1]) PerformButtonFunction(program, b);
-    } else if (report[0] == ACTIVATION_REPORT_ID && report[1] == 0) {
+    } else if (report[1] == 0) {
         activation.driverActive = 1;
         activation.blinkThreadStarted = 0;
         activation.promptBlinkOn = 0;
@@ -178,26 +194,29 @@ uint32_t ListenerRetryPause(uint32_t failures) {
 
 void ListenerIdle(Program& program, uint32_t& failures) {
     DeviceLink& device = program.device;
-    bool noHandle;
+    CloseRetiredReadHandles(program);
+    HidHandle current;
     {
-        // Looked at in one step with the closing: a handle retired after
-        // this is still current here, so the listener reads (and fails) once
-        // more and closes it then, rather than sleeping with it open.
         std::lock_guard<std::recursive_mutex> guard(program.lock);
-        if (program.ports.hid)
-            for (HidHandle h : device.retiredReadHandles) program.ports.hid->Close(h);
-        device.retiredReadHandles.clear();
-        noHandle = !IsValidHandle(device.readHandle.load());
+        current = device.readHandle.load();
     }
-    if (noHandle) {
-        // No mouse (or its read collection would not open): nothing to poll.
-        // Discovery wakes this when it has opened a read handle.
+    if (!IsValidHandle(current)) {
+        // No mouse (or not a whole one): nothing to poll. Discovery wakes
+        // this when it has opened a read handle.
         std::unique_lock<std::mutex> sleep(device.listenerMutex);
         device.readHandleOpened.wait(
             sleep, [&device] { return IsValidHandle(device.readHandle.load()) || device.stopListener.load(); });
         failures = 0;
         return;
     }
+    if (current != device.listenerLastRead) {
+        // The read that failed was of a link closed since: read the new one.
+        failures = 0;
+        return;
+    }
+    // The same handle failing again and again: its link is given up, and the
+    // window opens a new one (a removal may have gone unheard).
+    if (failures + 1 == LISTENER_FAILURES_BEFORE_REOPEN && program.hooks.linkBroken) program.hooks.linkBroken();
     program.ports.clock->Sleep(ListenerRetryPause(failures));
     if (failures < 32) ++failures;
 }

@@ -16,6 +16,9 @@ struct Program;
 // trouble costs a wake-up a second at most.
 constexpr uint32_t LISTENER_PAUSE_MS = 2;
 constexpr uint32_t LISTENER_PAUSE_LIMIT_MS = 1000;
+// After this many failed reads of one handle in a row the listener tells the
+// window (UiHooks::linkBroken), which opens the link anew.
+constexpr uint32_t LISTENER_FAILURES_BEFORE_REOPEN = 4;
 constexpr uint32_t BLINK_STEP_MS = 500;
 constexpr uint32_t KEY_COMBINATION_HOLD_MS = 20;
 
@@ -27,15 +30,20 @@ constexpr uint32_t KEY_COMBINATION_HOLD_MS = 20;
 // 3 starts at 3, up and cycle from outside start at 0.
 int32_t NextDpiLevel(int32_t level, const uint8_t (&enabled)[4], int32_t action);
 
-// One round of the listener: one blocking read and what follows from it.
-// Returns false when nothing was read (invalid handle, failed read).
+// One round of the listener: one read and what follows from it. A report
+// too short, or with another report id than the input collection's, is read
+// and left alone. Returns false when nothing was read (no handle, a failed or
+// cancelled read); the handle of a link closed during the read is closed.
 bool ListenerStep(Program& program);
 // The pause after `failures` failed reads in a row (0: the first).
 uint32_t ListenerRetryPause(uint32_t failures);
 // What the listener does when a step read nothing: closes the read handles
-// of a mouse that went away; with no read handle it sleeps until discovery
-// opens one (or the listener is stopped), otherwise it pauses as
-// ListenerRetryPause says. `failures` counts the failed reads in a row.
+// of closed links; with no read handle it sleeps until discovery opens one
+// (or the listener is stopped); when the read was of a link closed since, it
+// returns at once to read the new one; otherwise it pauses as
+// ListenerRetryPause says, and asks for a new link once the same handle has
+// failed LISTENER_FAILURES_BEFORE_REOPEN times. `failures` counts the failed
+// reads of the current handle in a row.
 void ListenerIdle(Program& program, uint32_t& failures);
 // Until DeviceLink::stopListener (which the program never sets): ListenerStep,
 // and ListenerIdle when it read nothing.

@@ -11,11 +11,14 @@ void MousePresence::OnEvent(SystemEvent event, uint64_t now) {
     const EventResponse response = RespondTo(event);
     if (response.interrupt) InterruptHostActions(program_, *response.interrupt);
     if (response.dropMouse) {
-        CloseDevice(program_);
+        // Closed before this returns: a query to remove the mouse must find
+        // no handle of ours open.
+        CloseDeviceAndWait(program_);
         schedule_.Cancel();
-        // The status line says so.
-        if (program_.ports.ui) program_.ports.ui->RequestRepaint();
     }
+    if (response.reopen) Reopen();
+    // The status line says so.
+    if ((response.dropMouse || response.reopen) && program_.ports.ui) program_.ports.ui->RequestRepaint();
     if (response.reapply) schedule_.Request(now);
 }
 
@@ -26,19 +29,25 @@ std::optional<bool> MousePresence::OnDue(uint64_t now) {
     return reached;
 }
 
+void MousePresence::Reopen() {
+    CloseDeviceAndWait(program_);
+    DiscoverDevice(program_);
+}
+
 bool MousePresence::TryReapply() {
     DeviceLink& device = program_.device;
-    if (device.devicePresent == 0 || !IsValidHandle(device.writeHandle.load())) {
-        // Whatever is left of an earlier link goes first, so that discovery
-        // opens both collections anew.
-        if (device.devicePresent != 0 || device.readHandle.load() != HID_HANDLE_NONE ||
-            device.writeHandle.load() != HID_HANDLE_NONE)
-            CloseDevice(program_);
-        device.devicePresent = DiscoverDevice(program_);
+    if (device.devicePresent == 0) {
+        DiscoverDevice(program_);
         if (program_.ports.ui) program_.ports.ui->RequestRepaint();
         if (device.devicePresent == 0) return false;
     }
-    return ResendLastPush(program_);
+    if (ResendLastPush(program_)) return true;
+    // Refused: the handles may be those of a mouse that started anew while
+    // its removal went unheard. The next try goes through a new link, and the
+    // buttons have one meanwhile.
+    Reopen();
+    if (program_.ports.ui) program_.ports.ui->RequestRepaint();
+    return false;
 }
 
 }  // namespace kdx

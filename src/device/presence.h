@@ -27,9 +27,13 @@ public:
     const ReapplySchedule& Schedule() const { return schedule_; }
 
 private:
-    // Opens the mouse again when its link is not open, then sends what it
-    // was last told. True when the mouse took all of it.
+    // Opens the mouse when it is not open, then sends what it was last told.
+    // True when the mouse took all of it; when it refused some, the link is
+    // opened anew for the next try.
     bool TryReapply();
+    // Closes the link (and waits for the listener to let go of its read
+    // handle), then discovers the mouse again.
+    void Reopen();
 
     Program& program_;
     ReapplySchedule schedule_;

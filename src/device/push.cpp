@@ -107,6 +107,12 @@ void ArmActivation(Program& program, int button) {
     if (!StartPromptBlinkThread(program)) activation.blinkThreadStarted = 0;
 }
 
+// A report the bus refused through a valid write handle (without one there
+// is no mouse, and its arrival heals that).
+bool Refused(Program& program, bool sent, HidHandle handle) {
+    return !sent && IsValidHandle(handle) && program.ports.hid;
+}
+
 }  // namespace
 
 void ApplyConfiguration(Program& program) {
@@ -122,6 +128,7 @@ void ApplyConfiguration(Program& program) {
     // reports and written after the lock is released.
     std::optional<ProfileTransaction> save;
     if (program.ports.files) save.emplace(*program.ports.files, program.paths.configPath);
+    bool refused = false;
     {
         // One step for the whole push: no other report and no model update
         // lands between its ten reports, which are built from one state.
@@ -130,6 +137,10 @@ void ApplyConfiguration(Program& program) {
         ProfileSettings& settings = config.settings;
 
         config.activation.driverActive = 1;
+        const HidHandle writeHandle = program.device.writeHandle;
+        auto send = [&](const ReportHead& head) {
+            if (Refused(program, SendFeatureReport(program, head), writeHandle)) refused = true;
+        };
         std::vector<ReportHead> pushed;
         int32_t activationButton = 0;
         if (save) {
@@ -145,7 +156,7 @@ void ApplyConfiguration(Program& program) {
             config.dpiAction[b - 1] = info.dpiAction;
             ReportHead head{};
             if (ButtonReport(b, code, head)) {
-                SendFeatureReport(program, head);
+                send(head);
                 pushed.push_back(head);
             }
             if (info.hostSide && config.activation.driverActive == 1) {
@@ -155,10 +166,10 @@ void ApplyConfiguration(Program& program) {
         }
 
         pushed.push_back(WheelReport(settings.wheelStatus));
-        SendFeatureReport(program, pushed.back());
+        send(pushed.back());
         for (int l = 0; l < DPI_LEVEL_COUNT; ++l) config.appliedDpiSet[l] = settings.dpiSet[l];
         config.appliedLed = settings.ledStatus;
-        SendDpiReport(program);
+        if (Refused(program, SendDpiReport(program), writeHandle)) refused = true;
         pushed.push_back(DpiLightReport(settings.dpiLevel, AppliedDpiCodeAt(config.appliedDpiSet, settings.dpiLevel),
                                         config.appliedLed));
         // Also when the mouse is not there: this is what it gets when it comes.
@@ -173,6 +184,8 @@ void ApplyConfiguration(Program& program) {
         }
     }
     if (save) SubmitSave(program, std::move(*save));
+    // The window's presence opens a new link and tells the mouse again.
+    if (refused && program.hooks.linkBroken) program.hooks.linkBroken();
 }
 
 bool PushProfile(Program& program, int profile) {

@@ -36,9 +36,18 @@ EventResponse RespondTo(SystemEvent event) {
         case SystemEvent::SessionUnlocked:
         case SystemEvent::SessionReturned: r.reapply = true; break;
         case SystemEvent::MouseRemoved:
+        // Its handles close before the answer, or the system asks for a restart.
+        case SystemEvent::MouseQueryRemove:
             r.dropMouse = true;
             r.interrupt = InterruptReason::Unplugged;
             break;
+        // A new link at once, and the configuration again once it settled.
+        case SystemEvent::LinkBroken:
+            r.reopen = true;
+            r.reapply = true;
+            break;
+        // The mouse kept what it was told: only its handles come back.
+        case SystemEvent::MouseQueryRemoveFailed: r.reopen = true; break;
         // Keys held across a lock or a sleep would stay down for whatever
         // has the keyboard afterwards.
         case SystemEvent::SessionLocked:

@@ -25,6 +25,11 @@ enum class SystemEvent : uint8_t {
     SessionLeft,      // another user's session took the console, or a remote one ended
     SessionUnlocked,  // the session was unlocked
     SessionReturned,  // the session has the console (or a remote connection) again
+    // The mouse is there but its link failed: a report it refused, or reads
+    // that keep failing (its handles may be stale: it started anew unheard).
+    LinkBroken,
+    MouseQueryRemove,        // the system asks to remove the mouse (disable, driver update)
+    MouseQueryRemoveFailed,  // ...and it stays after all
 };
 
 // Power broadcasts (WM_POWERBROADCAST's event). Only the resumes re-apply:
@@ -55,8 +60,9 @@ struct EventResponse {
     bool reapply = false;    // tell the mouse its configuration again, after the settle delay
     bool dropMouse = false;  // the mouse is gone: close its handles, cancel a pending re-apply
     std::optional<InterruptReason> interrupt;  // let go of what shortcuts and macros hold
+    bool reopen = false;     // close the link and open it again at once
     bool operator==(const EventResponse& o) const {
-        return reapply == o.reapply && dropMouse == o.dropMouse && interrupt == o.interrupt;
+        return reapply == o.reapply && dropMouse == o.dropMouse && reopen == o.reopen && interrupt == o.interrupt;
     }
 };
 EventResponse RespondTo(SystemEvent event);

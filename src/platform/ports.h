@@ -147,7 +147,9 @@ public:
     virtual void OpenShellFolder(const std::wstring& target) = 0;         // ShellExecuteW
     virtual void StartProgram(const std::wstring& commandLine, int show) = 0;  // WinExec
     virtual void LockWorkstation() = 0;
-    // Full path of the system folder ("C:\Windows\system32"), no trailing backslash.
+    // Full path of the folder the system's own programs are started from
+    // ("C:\Windows\system32"; Sysnative for a 32-bit program on 64-bit
+    // Windows), no trailing backslash.
     virtual std::wstring SystemFolder() = 0;
 };
 

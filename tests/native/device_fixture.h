@@ -2,9 +2,11 @@
 // the system, for the device-link tests.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/program.h"
@@ -76,6 +78,11 @@ private:
     std::vector<std::wstring> notices_;
 };
 
+// Told of each fault the simulated mouse recorded (what Windows would not
+// let pass) when a world goes away: device_faults.cpp makes it fail the test
+// that is running. Empty where no test runs (the fuzzing harnesses).
+inline void (*gReportDeviceFault)(const std::string& fault) = nullptr;
+
 struct DeviceWorld {
     explicit DeviceWorld(SimulatedMouse::Layout layout = {},
                          fakes::FakeThreads::Mode threadMode = fakes::FakeThreads::Mode::Deferred)
@@ -104,8 +111,13 @@ struct DeviceWorld {
         return lines;
     }
 
-    // Wakes blocked readers so that real threads can be joined.
-    ~DeviceWorld() { mouse.Shutdown(); }
+    // Wakes blocked readers so that real threads can be joined. What the
+    // program did that Windows would not let pass fails the test.
+    ~DeviceWorld() {
+        mouse.Shutdown();
+        if (gReportDeviceFault)
+            for (const std::string& fault : mouse.Faults()) gReportDeviceFault(fault);
+    }
 
     SimulatedMouse mouse;
     fakes::MemoryProfileFile files;
@@ -116,6 +128,16 @@ struct DeviceWorld {
     RecordingUi ui;
     fakes::FakeThreads threads;  // last: joined first
 };
+
+// Waits (two seconds at most) for what another thread is to bring about.
+template <class Condition>
+bool Eventually(Condition condition) {
+    for (int i = 0; i < 400; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
 
 inline ReportBytes Input(uint8_t b0, uint8_t b1) {
     ReportBytes r(SimulatedMouse::INPUT_LENGTH, 0);

@@ -237,9 +237,19 @@ TEST_F(DeviceVerbsTest, WatchDecodesEachInputReport) {
         {6, 0xF8, 0, 0, 0, 0, 0, 0, 0},    // id 8: no button
         {5, 0, 0, 0, 0, 0, 0, 0, 0},       // byte 1 = 0 but not report 6
     };
-    for (const Bytes& r : script) mouse.InjectInput(r);
+    // Reports reach a handle only once it is open, as the class driver does.
+    auto readHandleOpen = [&mouse] {
+        for (const SimulatedMouse::HandleInfo& h : mouse.OpenHandles())
+            if (h.access == HidAccess::Read) return true;
+        return false;
+    };
+    std::thread presses([&] {
+        while (!readHandleOpen()) std::this_thread::yield();
+        for (const Bytes& r : script) mouse.InjectInput(r);
+    });
     ctl::SetWatchLimit(7);
     const testing_ctl::CtlResult r = RunCtl({"watch", "--config", config});
+    presses.join();
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
               "06 00 00 00 00 00 00 00 00  activation (the driver starts)\n"
@@ -253,9 +263,10 @@ TEST_F(DeviceVerbsTest, WatchDecodesEachInputReport) {
 
     // Without a file here the buttons come without their functions; a mouse
     // that stops answering ends the watch with an error.
-    mouse.InjectInput({6, 0xF2});
     ctl::SetWatchLimit(-1);
-    std::thread unplug([&mouse] {
+    std::thread unplug([&] {
+        while (!readHandleOpen()) std::this_thread::yield();
+        mouse.InjectInput({6, 0xF2});
         while (mouse.PendingInput() != 0) std::this_thread::yield();
         mouse.Unplug();
     });

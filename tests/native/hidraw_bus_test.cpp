@@ -109,15 +109,16 @@ TEST_F(HidrawBusTest, ProgramDiscoveryOpensTheFirstMousesVendorCollections) {
 }
 
 // The node the user may not open: the mouse still shows up (its collections
-// from sysfs), the failure names the node, and discovery's opens fail.
+// from sysfs), the failure names the node, and discovery opens nothing.
 TEST_F(HidrawBusTest, ANodeThatCannotBeOpened) {
     sysfs.AddKorvix(nodes, 6, EACCES);
     auto program = std::make_unique<Program>();
     program->ports.hid = &bus;
 
-    EXPECT_EQ(DiscoverDevice(*program), 1);
-    EXPECT_EQ(program->device.readHandle.load(), HID_HANDLE_INVALID);
-    EXPECT_EQ(program->device.writeHandle.load(), HID_HANDLE_INVALID);
+    EXPECT_EQ(DiscoverDevice(*program), 0) << "no whole mouse opens";
+    EXPECT_EQ(program->device.mouseSeen, 1) << "but it is there";
+    EXPECT_FALSE(IsValidHandle(program->device.readHandle.load()));
+    EXPECT_FALSE(IsValidHandle(program->device.writeHandle.load()));
     EXPECT_EQ(Rows(bus)[2], (Row{L"/dev/hidraw7#2", 0x18F8, 0x0F99, 0xFF01, 0x0001, 0, 0, 9}));
     ASSERT_EQ(bus.OpenFailures().size(), 2u);
     EXPECT_EQ(bus.OpenFailures()[0].node, "/dev/hidraw6");
@@ -131,9 +132,9 @@ TEST_F(HidrawBusTest, WithoutAnyDescriptorTheNodeIsOneInterfaceWithoutCapabiliti
     bus.BeginEnumeration();
     ASSERT_EQ(bus.Interfaces().size(), 2u);
     std::wstring path;
-    ASSERT_TRUE(bus.InterfacePath(0, path));
+    ASSERT_EQ(bus.InterfacePath(0, path), HidIndex::Interface);
     EXPECT_EQ(path, L"/dev/hidraw2");
-    EXPECT_FALSE(bus.InterfacePath(2, path));
+    EXPECT_EQ(bus.InterfacePath(2, path), HidIndex::End);
     const HidHandle probe = bus.Open(L"/dev/hidraw3", HidAccess::Probe);
     uint16_t vendor = 0, product = 0;
     EXPECT_TRUE(bus.GetAttributes(probe, vendor, product));
@@ -158,20 +159,30 @@ TEST_F(HidrawBusTest, ReadsKeepToTheirCollectionAndLookLikeWindowsReports) {
 
     const HidHandle events = bus.Open(L"/dev/hidraw2#1", HidAccess::Read);
     uint8_t report[9];
-    ASSERT_TRUE(bus.Read(events, report, sizeof report));
+    size_t got = 0;
+    ASSERT_TRUE(bus.Read(events, report, sizeof report, got));
     EXPECT_EQ(Bytes(report, report + 9), (Bytes{6, 0xF6, 1, 2, 3, 4, 5, 6, 7}));
-    ASSERT_TRUE(bus.Read(events, report, sizeof report));
+    EXPECT_EQ(got, 9u);
+    ASSERT_TRUE(bus.Read(events, report, sizeof report, got));
     EXPECT_EQ(Bytes(report, report + 9), (Bytes{6, 0, 0, 0, 0, 0, 0, 0, 0})) << "short reports are zero-filled";
-    EXPECT_FALSE(bus.Read(events, report, sizeof report)) << "nothing more: a failed read";
+    EXPECT_EQ(got, 2u) << "and say how short they were";
+    EXPECT_FALSE(bus.Read(events, report, sizeof report, got)) << "nothing more: a failed read";
 
     const HidHandle pointer = bus.Open(L"/dev/hidraw1", HidAccess::Read);
     uint8_t motion[8];
-    ASSERT_TRUE(bus.Read(pointer, motion, sizeof motion));
+    ASSERT_TRUE(bus.Read(pointer, motion, sizeof motion, got));
     EXPECT_EQ(Bytes(motion, motion + 8), (Bytes{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(got, 8u) << "with the report id Windows puts there";
 
     const HidHandle probe = bus.Open(L"/dev/hidraw2#1", HidAccess::Probe);
-    EXPECT_FALSE(bus.Read(probe, report, sizeof report));
+    EXPECT_FALSE(bus.Read(probe, report, sizeof report, got));
     EXPECT_FALSE(bus.SetFeature(probe, report, sizeof report));
+
+    // A cancelled handle reads nothing more, whatever is waiting.
+    nodes.nodes["/dev/hidraw1"].input = {{0x01, 0x02}};
+    bus.CancelRead(pointer);
+    EXPECT_FALSE(bus.Read(pointer, motion, sizeof motion, got));
+    EXPECT_EQ(nodes.nodes["/dev/hidraw1"].input.size(), 1u);
 }
 
 TEST(HidrawHidId, ParsesTheUeventLine) {

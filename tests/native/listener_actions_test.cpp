@@ -3,6 +3,7 @@
 #include "device/listener.h"
 #include "device/push.h"
 #include "device_fixture.h"
+#include "fakes/forwarding_bus.h"
 #include "ui/interaction.h"
 
 namespace kdx {
@@ -88,13 +89,45 @@ INSTANTIATE_TEST_SUITE_P(
         ListenerCase{"command_prompt_by_full_path", 3, 39, true, Input(6, 0xF3), {}, {kCmd}, {}, 0, {}},
         ListenerCase{"reported_without_action", 3, 27, true, Input(6, 0xF3), {}, {}, {}, 0, {}},
         ListenerCase{"missing_macro", 3, 45, true, Input(6, 0xF3), {}, {}, {}, 0, {}},
-        ListenerCase{"byte0_not_examined_when_active", 3, 38, true, Input(0x42, 0xF3), {}, {kCalc}, {}, 0, {}},
+        // The input collection sends report 6 only: anything else is no press.
+        ListenerCase{"another_report_id_is_no_press", 3, 38, true, Input(0x42, 0xF3), {}, {}, {}, 0, {}},
         ListenerCase{"id_9_is_button_7", 7, 38, true, Input(6, 0xF9), {}, {kCalc}, {}, 0, {}},
         ListenerCase{"id_5_is_button_4", 4, 38, true, Input(6, 0xF5), {}, {kCalc}, {}, 0, {}},
         ListenerCase{"f8_matches_no_button", 3, 38, true, Input(6, 0xF8), {}, {}, {}, 0, {}},
         ListenerCase{"zero_does_nothing_when_active", 3, 38, true, Input(6, 0x00), {}, {}, {}, 0, {}},
         ListenerCase{"waiting_ignores_presses", 3, 38, false, Input(6, 0xF3), {}, {}, {}, 0, {}}),
     [](const ::testing::TestParamInfo<ListenerCase>& p) { return std::string(p.param.name); });
+
+// A bus that hands out fewer bytes than the report holds (hidraw passes on
+// what a device sends).
+class ShortReadBus : public fakes::ForwardingBus {
+public:
+    using ForwardingBus::ForwardingBus;
+    bool Read(HidHandle h, uint8_t* d, size_t n, size_t& got) override {
+        const bool ok = inner_.Read(h, d, n, got);
+        got = std::min(got, bytes);
+        return ok;
+    }
+    size_t bytes = 0;
+};
+
+TEST(ListenerReportCheckTest, AReportTooShortForItsTwoBytesIsReadButNotActedOn) {
+    DeviceWorld w;
+    ShortReadBus bus(w.mouse);
+    w.program.ports.hid = &bus;
+    ProfileSettings s = FactoryProfile1();
+    s.keyFunction[2] = FN_CALCULATOR;
+    w.Start(s);
+    ApplyConfiguration(w.program);
+    w.program.config.activation.driverActive = 1;
+    for (size_t bytes : {size_t{1}, size_t{2}}) {
+        SCOPED_TRACE(bytes);
+        bus.bytes = bytes;
+        w.mouse.InjectInput(Input(6, 0xF3));
+        EXPECT_TRUE(ListenerStep(w.program));
+    }
+    EXPECT_EQ(w.launcher.StartedPrograms(), std::vector<FakeLauncher::Started>{kCalc}) << "the two-byte one only";
+}
 
 TEST(ListenerActivationTest, OnlyTheActivationReportEndsTheWait) {
     DeviceWorld w;

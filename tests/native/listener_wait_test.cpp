@@ -9,44 +9,16 @@
 
 #include "device/discovery.h"
 #include "device/listener.h"
+#include "device/presence.h"
+#include "device/push.h"
 #include "device_fixture.h"
+#include "fakes/forwarding_bus.h"
 
 namespace kdx {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Counts the reads the listener makes.
-class CountingBus : public HidBus {
-public:
-    explicit CountingBus(HidBus& inner) : inner_(inner) {}
-    void BeginEnumeration() override { inner_.BeginEnumeration(); }
-    void EndEnumeration() override { inner_.EndEnumeration(); }
-    bool InterfacePath(int index, std::wstring& path) override { return inner_.InterfacePath(index, path); }
-    HidHandle Open(const std::wstring& path, HidAccess access) override { return inner_.Open(path, access); }
-    void Close(HidHandle handle) override { inner_.Close(handle); }
-    bool GetAttributes(HidHandle h, uint16_t& v, uint16_t& p) override { return inner_.GetAttributes(h, v, p); }
-    bool GetCaps(HidHandle h, HidCaps& caps) override { return inner_.GetCaps(h, caps); }
-    bool SetFeature(HidHandle h, const uint8_t* d, size_t n) override { return inner_.SetFeature(h, d, n); }
-    bool Read(HidHandle h, uint8_t* d, size_t n) override {
-        ++reads;
-        return inner_.Read(h, d, n);
-    }
-    void RegisterNotifications() override { inner_.RegisterNotifications(); }
-    std::atomic<int> reads{0};
-
-private:
-    HidBus& inner_;
-};
-
-template <class Condition>
-bool Eventually(Condition condition) {
-    for (int i = 0; i < 400; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
+using testing::Eventually;
 
 SimulatedMouse::Layout Unplugged() {
     SimulatedMouse::Layout layout;
@@ -56,7 +28,7 @@ SimulatedMouse::Layout Unplugged() {
 
 TEST(ListenerWaitTest, SleepsWhileTheMouseIsAwayAndReadsAgainWhenItIsBack) {
     testing::DeviceWorld w(Unplugged());
-    CountingBus bus(w.mouse);
+    fakes::ReadCountingBus bus(w.mouse);
     w.program.ports.hid = &bus;
     ASSERT_EQ(DiscoverDevice(w.program), 0);
     std::thread listener([&w] { ListenerThread(w.program); });
@@ -95,18 +67,43 @@ TEST(ListenerWaitTest, SleepsWhileTheMouseIsAwayAndReadsAgainWhenItIsBack) {
     listener.join();
 }
 
-TEST(ListenerWaitTest, AFailingReadOfAMouseStillThereBacksOffToOnceASecond) {
+TEST(ListenerWaitTest, FailedReadsOfAMouseStillThereBackOffThenAskForANewLink) {
     const uint32_t expected[] = {2, 4, 8, 16, 32, 64, 128, 256, 512, 1000, 1000, 1000};
     for (uint32_t n = 0; n < std::size(expected); ++n) EXPECT_EQ(ListenerRetryPause(n), expected[n]) << n;
     EXPECT_EQ(ListenerRetryPause(1000000), LISTENER_PAUSE_LIMIT_MS);
 
-    // Idle with a handle that still counts as current: a pause, growing.
     testing::DeviceWorld w;
-    ASSERT_EQ(DiscoverDevice(w.program), 1);
+    MousePresence presence(w.program);
+    int told = 0;
+    w.program.hooks.linkBroken = [&told] { ++told; };
+    w.Start();
+    ApplyConfiguration(w.program);
+    const HidHandle dead = w.program.device.readHandle;
+    // The mouse started anew and nobody heard of it: reads of the old handle fail.
+    w.mouse.ResetSilently();
     uint32_t failures = 0;
-    for (int i = 0; i < 3; ++i) ListenerIdle(w.program, failures);
-    EXPECT_EQ(w.clock.Pauses(), (std::vector<fakes::FakeClock::Pause>{{2, false}, {4, false}, {8, false}}));
-    EXPECT_EQ(failures, 3u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(ListenerStep(w.program));
+        ListenerIdle(w.program, failures);
+        EXPECT_EQ(told, i + 1 >= static_cast<int>(LISTENER_FAILURES_BEFORE_REOPEN) ? 1 : 0) << "read " << i;
+    }
+    std::vector<uint32_t> pauses;
+    for (const auto& p : w.clock.Pauses()) pauses.push_back(p.ms);
+    EXPECT_EQ(pauses, (std::vector<uint32_t>{2, 4, 8, 16, 32, 64}));
+
+    // The window hands it to the presence: a new link at once, the
+    // configuration again once it settled, and the buttons work again.
+    w.mouse.ClearReports();
+    presence.OnEvent(SystemEvent::LinkBroken, 0);
+    EXPECT_TRUE(IsValidHandle(w.program.device.readHandle));
+    EXPECT_NE(w.program.device.readHandle, dead);
+    EXPECT_FALSE(w.mouse.IsOpen(dead));
+    ASSERT_TRUE(presence.NextDue());
+    presence.OnDue(*presence.NextDue());
+    EXPECT_EQ(w.mouse.FeatureReports().size(), 10u);
+    w.mouse.Click(6);
+    EXPECT_TRUE(ListenerStep(w.program));
+    EXPECT_EQ(w.program.config.activation.driverActive, 1);
 }
 
 }  // namespace

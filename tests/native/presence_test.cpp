@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "device/presence.h"
 #include "device/push.h"
 #include "device_fixture.h"
+#include "fakes/forwarding_bus.h"
 
 namespace kdx {
 namespace {
@@ -27,16 +29,9 @@ SimulatedMouse::Layout MouseThatStarts(bool plugged) {
 }
 
 // Refuses the next `refusals` feature reports, as a mouse still waking up does.
-class RefusingBus : public HidBus {
+class RefusingBus : public fakes::ForwardingBus {
 public:
-    explicit RefusingBus(HidBus& inner) : inner_(inner) {}
-    void BeginEnumeration() override { inner_.BeginEnumeration(); }
-    void EndEnumeration() override { inner_.EndEnumeration(); }
-    bool InterfacePath(int index, std::wstring& path) override { return inner_.InterfacePath(index, path); }
-    HidHandle Open(const std::wstring& path, HidAccess access) override { return inner_.Open(path, access); }
-    void Close(HidHandle handle) override { inner_.Close(handle); }
-    bool GetAttributes(HidHandle h, uint16_t& v, uint16_t& p) override { return inner_.GetAttributes(h, v, p); }
-    bool GetCaps(HidHandle h, HidCaps& caps) override { return inner_.GetCaps(h, caps); }
+    using ForwardingBus::ForwardingBus;
     bool SetFeature(HidHandle h, const uint8_t* d, size_t n) override {
         if (refusals > 0) {
             --refusals;
@@ -44,12 +39,7 @@ public:
         }
         return inner_.SetFeature(h, d, n);
     }
-    bool Read(HidHandle h, uint8_t* d, size_t n) override { return inner_.Read(h, d, n); }
-    void RegisterNotifications() override { inner_.RegisterNotifications(); }
     int refusals = 0;
-
-private:
-    HidBus& inner_;
 };
 
 // The program as the main window runs it: start-up's discovery and push,
@@ -201,6 +191,69 @@ TEST(PresenceTest, ResumeWithTheMouseStillThereKeepsItsHandles) {
     EXPECT_EQ(w.program.device.readHandle, read);
     EXPECT_EQ(w.program.device.writeHandle, write);
     EXPECT_EQ(w.mouse.RegisterCount(), registrations) << "no new discovery";
+}
+
+// Disabling the mouse or updating its driver first asks whether it may go:
+// every handle is closed before the answer (the listener's read cancelled,
+// its handle closed by the listener), or the system asks for a restart. When
+// the removal does not happen after all the link comes back, without a push.
+TEST(PresenceTest, AQueryToRemoveTheMouseClosesEveryHandleBeforeItIsAnswered) {
+    ResidentWorld w;
+    w.StartUp();
+    std::thread listener([&w] { ListenerThread(w.program); });
+    auto reading = [&w] {
+        std::lock_guard<std::recursive_mutex> guard(w.program.lock);
+        return w.program.device.readInProgress != HID_HANDLE_NONE;
+    };
+    while (!reading()) std::this_thread::yield();
+    w.mouse.ClearReports();
+
+    w.presence.OnEvent(HandleChangeEvent(w.program, DEVICE_QUERY_REMOVE, true), 0);
+    EXPECT_TRUE(w.mouse.OpenHandles().empty()) << "closed before the answer";
+    EXPECT_EQ(w.program.device.devicePresent, 0);
+
+    w.presence.OnEvent(HandleChangeEvent(w.program, DEVICE_QUERY_REMOVE_FAILED, true), 10);
+    EXPECT_EQ(w.program.device.devicePresent, 1);
+    EXPECT_EQ(w.mouse.OpenHandles().size(), 2u);
+    EXPECT_FALSE(w.presence.NextDue());
+    EXPECT_TRUE(w.ReportLines().empty()) << "the mouse kept its configuration";
+    w.program.config.activation.driverActive = 1;
+    w.mouse.InjectInput(testing::Input(6, 0xF6));
+    while (w.ReportLines().empty()) std::this_thread::yield();  // the DPI step's report
+    EXPECT_EQ(w.ReportLines(), std::vector<std::string>{"07 09 01 A0"});
+
+    StopListener(w.program);
+    w.mouse.Shutdown();
+    listener.join();
+}
+
+// A push the mouse refuses through a handle that looks fine (it started
+// anew, its removal unheard) is told to the window, whose presence opens a
+// new link and tells the mouse again.
+TEST(PresenceTest, APushTheMouseRefusesIsMadeAgainOnANewLink) {
+    ResidentWorld w;
+    int told = 0;
+    w.program.hooks.linkBroken = [&told] { ++told; };
+    w.StartUp();
+    EXPECT_EQ(told, 0);
+    w.mouse.ResetSilently();
+    w.mouse.ClearReports();
+    ApplyConfiguration(w.program);  // the user applies
+    EXPECT_TRUE(w.ReportLines().empty());
+    ASSERT_EQ(told, 1) << "once for the whole push";
+
+    const HidHandle stale = w.program.device.writeHandle;
+    w.presence.OnEvent(SystemEvent::LinkBroken, 1000);
+    EXPECT_NE(w.program.device.writeHandle, stale);
+    EXPECT_FALSE(w.mouse.IsOpen(stale));
+    w.RunUntil(10000);
+    EXPECT_EQ(w.ReportLines(), kFactoryPush);
+
+    // Without a mouse there is nothing to heal: no tell.
+    w.mouse.Unplug();
+    w.Deliver(20000);
+    ApplyConfiguration(w.program);
+    EXPECT_EQ(told, 1);
 }
 
 // Each kind of notification: how many pushes it brings, and whether a

@@ -49,6 +49,12 @@ TEST(ReapplyEvents, WhatEachEventAsksFor) {
         // Whatever a shortcut or macro holds is let go when the mouse goes,
         // the session is locked or left, or the computer sleeps.
         {E::MouseRemoved, {false, true, InterruptReason::Unplugged}},
+        {E::MouseQueryRemove, {false, true, InterruptReason::Unplugged}},
+        // A link that failed while the mouse stays is opened anew at once and
+        // told its configuration once it settled; a removal that did not
+        // happen after all only gets its handles back.
+        {E::LinkBroken, {true, false, std::nullopt, true}},
+        {E::MouseQueryRemoveFailed, {false, false, std::nullopt, true}},
         {E::SessionLocked, {false, false, InterruptReason::SessionLocked}},
         {E::SessionLeft, {false, false, InterruptReason::SessionLocked}},
         {E::Suspending, {false, false, InterruptReason::SessionLocked}},

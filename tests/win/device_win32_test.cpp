@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cwchar>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
 
 #include "base/program.h"
+#include "device/device_broadcast.h"
 #include "device/discovery.h"
 #include "device/presence.h"
 #include "device/push.h"
@@ -68,7 +71,10 @@ private:
         auto* self = reinterpret_cast<DeviceChangeWindow*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
         if (m == WM_DEVICECHANGE && self) {
             Note n{w, 0, {}, SystemEvent::None};
-            DecodeDeviceBroadcast(l, n.type, n.name);
+            if (const auto record = ReadDeviceBroadcast(static_cast<uint32_t>(w), reinterpret_cast<const void*>(l))) {
+                n.type = record->deviceType;
+                n.name = record->name;
+            }
             if (self->program_) {
                 // As the main window does: decided, then carried out.
                 n.decided = DeviceChangeMessageEvent(*self->program_, static_cast<UINT>(w), l);
@@ -99,12 +105,22 @@ public:
         connected = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
     ~ControlClient() {
-        ::closesocket(socket_);
+        Close();
         ::WSACleanup();
     }
+    void Close() {
+        if (socket_ != INVALID_SOCKET) ::closesocket(socket_);
+        socket_ = INVALID_SOCKET;
+    }
     std::vector<std::string> Ask(const std::string& line) {
+        Send(line);
+        return Reply();
+    }
+    void Send(const std::string& line) {
         const std::string text = line + "\n";
         ::send(socket_, text.data(), static_cast<int>(text.size()), 0);
+    }
+    std::vector<std::string> Reply() {
         std::vector<std::string> reply;
         std::string current;
         char c;
@@ -138,8 +154,10 @@ TEST(HidWin32Test, TheSystemBusEnumeratesWithoutFindingTheMouse) {
     bus.BeginEnumeration();
     int interfaces = 0;
     std::wstring path;
-    for (int i = 0; i < HID_ENUMERATION_LIMIT; ++i) {
-        if (!bus.InterfacePath(i, path)) continue;
+    for (int i = 0;; ++i) {
+        const HidIndex at = bus.InterfacePath(i, path);
+        if (at == HidIndex::End) break;
+        if (at == HidIndex::Unreadable) continue;
         ++interfaces;
         EXPECT_FALSE(path.empty());
         const HidHandle probe = bus.Open(path, HidAccess::Probe);
@@ -271,33 +289,128 @@ TEST(DeviceEnvironmentTest, SimulatedMouseEndToEndThroughTheControlPort) {
     presence.OnDue(*presence.NextDue());
     EXPECT_EQ(program->device.devicePresent, 1) << "discovered again";
     EXPECT_EQ(client.Ask("reports"), withEnd) << "and told what it was told before, once";
+    EXPECT_EQ(client.Ask("handles"), (std::vector<std::string>{"mouse1 FF00 read", "mouse1 FF01 write", "2 open", "."}));
+
+    // A client waiting for the program's end is answered then, with what
+    // was left open; the port serves others meanwhile.
+    ControlClient waiter(env.ControlPortNumber());
+    client.Close();  // one connection at a time
+    waiter.Send("wait-exit");
+    ControlClient other(env.ControlPortNumber());
+    EXPECT_EQ(other.Ask("faults"), std::vector<std::string>{"."});
+    CloseDevice(*program);
+    env.ProgramEnding();
+    EXPECT_EQ(waiter.Reply(), (std::vector<std::string>{"0 open", "."}));
     ::DeleteFileW(log.c_str());
 }
 
-TEST(DeviceBroadcastTest, DecodesOnlyDeviceInterfaceHeaders) {
+// The core reads the records without the system's headers: its layout
+// must be the system's, on either architecture.
+static_assert(BROADCAST_HEADER_SIZE == sizeof(DEV_BROADCAST_HDR));
+static_assert(BROADCAST_INTERFACE_NAME_OFFSET == offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name));
+static_assert(BROADCAST_HANDLE_OFFSET == offsetof(DEV_BROADCAST_HANDLE, dbch_handle));
+static_assert(BROADCAST_NOTIFICATION_OFFSET == offsetof(DEV_BROADCAST_HANDLE, dbch_hdevnotify));
+static_assert(DEVICE_QUERY_REMOVE == DBT_DEVICEQUERYREMOVE && DEVICE_QUERY_REMOVE_FAILED == DBT_DEVICEQUERYREMOVEFAILED);
+static_assert(DEVICE_REMOVE_PENDING == DBT_DEVICEREMOVEPENDING && DEVICE_TYPE_HANDLE == DBT_DEVTYP_HANDLE);
+
+TEST(DeviceBroadcastTest, DeviceChangeMessagesAsTheMainWindowDecidesThem) {
     auto program = std::make_unique<Program>();
     program->device.devicePath = L"\\\\?\\HID#VID_18F8&PID_0F99&MI_01&COL03#7&5E7F8A9B&0&0002";
+    program->device.deviceInstance = DeviceInstanceOf(program->device.devicePath);
+    program->device.devicePresent = 1;
     const std::wstring lower = L"\\\\?\\hid#vid_18f8&pid_0f99&mi_01&col03#7&5e7f8a9b&0&0002";
     std::vector<BYTE> storage(sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) + lower.size() * sizeof(wchar_t));
     auto* itf = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(storage.data());
     itf->dbcc_size = static_cast<DWORD>(storage.size());
     itf->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     std::copy(lower.begin(), lower.end(), itf->dbcc_name);
-    EXPECT_TRUE(MatchesDevicePath(*program, reinterpret_cast<LPARAM>(itf)));
-
     DEV_BROADCAST_VOLUME volume{};
     volume.dbcv_size = sizeof volume;
     volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-    EXPECT_FALSE(MatchesDevicePath(*program, reinterpret_cast<LPARAM>(&volume)));
-    EXPECT_FALSE(MatchesDevicePath(*program, 0));
-    program->device.devicePresent = 1;
-    EXPECT_EQ(DeviceChangeMessageEvent(*program, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume)),
-              SystemEvent::None);
-    EXPECT_EQ(DeviceChangeMessageEvent(*program, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(itf)),
-              SystemEvent::MouseRemoved);
-    EXPECT_EQ(DeviceChangeMessageEvent(*program, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(itf)),
-              SystemEvent::MouseArrived);
-    EXPECT_EQ(DeviceChangeMessageEvent(*program, DBT_DEVICEARRIVAL, 0), SystemEvent::None);
+    DEV_BROADCAST_HANDLE handle{};
+    handle.dbch_size = sizeof handle;
+    handle.dbch_devicetype = DBT_DEVTYP_HANDLE;
+    handle.dbch_hdevnotify = reinterpret_cast<HDEVNOTIFY>(0x4242);  // not a registration of ours
+
+    struct Case {
+        const char* name;
+        UINT event;
+        LPARAM data;
+        SystemEvent expected;
+    };
+    const Case cases[] = {
+        {"removal of ours", DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(itf), SystemEvent::MouseRemoved},
+        {"a volume", DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume), SystemEvent::None},
+        {"no record", DBT_DEVICEARRIVAL, 0, SystemEvent::None},
+        {"a handle not ours", DBT_DEVICEQUERYREMOVE, reinterpret_cast<LPARAM>(&handle), SystemEvent::None},
+        // Another program may send these with anything at all for lParam.
+        {"nodes changed, garbage", DBT_DEVNODES_CHANGED, 0x1, SystemEvent::None},
+        {"nodes changed, a pointer", DBT_DEVNODES_CHANGED, reinterpret_cast<LPARAM>(&volume), SystemEvent::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DeviceChangeMessageEvent(*program, c.event, c.data), c.expected);
+    }
+}
+
+// A pipe stands in for the input collection: reads of the system's bus as
+// the listener makes them.
+class PipeMouse {
+public:
+    PipeMouse() {
+        wchar_t name[64];
+        ::swprintf(name, 64, L"\\\\.\\pipe\\kdx-hid-test-%lu-%d", ::GetCurrentProcessId(), counter_++);
+        path = name;
+        server_ = ::CreateNamedPipeW(name, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_MESSAGE, 4, 4096, 4096, 0, nullptr);
+    }
+    ~PipeMouse() { ::CloseHandle(server_); }
+    void Send(const std::vector<uint8_t>& report) {
+        DWORD written = 0;
+        ::WriteFile(server_, report.data(), static_cast<DWORD>(report.size()), &written, nullptr);
+    }
+    std::wstring path;
+
+private:
+    HANDLE server_;
+    static inline int counter_ = 0;
+};
+
+TEST(HidWin32Test, AnOverlappedReadEndsWithAReportOrAtOnceWhenCancelled) {
+    PipeMouse pipe;
+    HidWin32Bus bus;
+    const HidHandle h = bus.Open(pipe.path, HidAccess::Read);
+    ASSERT_TRUE(IsValidHandle(h));
+    uint8_t report[9] = {};
+    size_t got = 0;
+    pipe.Send({6, 0xF3, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(bus.Read(h, report, sizeof report, got));
+    EXPECT_EQ(got, 9u);
+    EXPECT_EQ(report[1], 0xF3);
+
+    // Waiting with nothing to read; the cancel comes from another thread.
+    bool read = true;
+    LARGE_INTEGER f, a, b;
+    ::QueryPerformanceFrequency(&f);
+    std::thread reader([&] { read = bus.Read(h, report, sizeof report, got); });
+    ::Sleep(50);
+    ::QueryPerformanceCounter(&a);
+    bus.CancelRead(h);
+    reader.join();
+    ::QueryPerformanceCounter(&b);
+    EXPECT_FALSE(read);
+    EXPECT_LT((b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart, 100.0) << "at once";
+    pipe.Send({6, 0xF5, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_FALSE(bus.Read(h, report, sizeof report, got)) << "a cancelled handle reads no more";
+    bus.Close(h);
+
+    PipeMouse another;
+    HidWin32Bus synchronous(HidWin32Bus::Reads::Synchronous);
+    const HidHandle s = synchronous.Open(another.path, HidAccess::Read);
+    ASSERT_TRUE(IsValidHandle(s));
+    another.Send({6, 0xF6});
+    ASSERT_TRUE(synchronous.Read(s, report, sizeof report, got));
+    EXPECT_EQ(got, 2u);
+    synchronous.Close(s);
 }
 
 TEST(SystemAdaptersTest, ClockLauncherAndKeyMapping) {

@@ -81,9 +81,11 @@ std::vector<MouseCollection> DeviceSession::Collections() {
     std::vector<MouseCollection> found;
     HidBus& bus = *bus_;
     bus.BeginEnumeration();
-    for (int index = 0; index < HID_ENUMERATION_LIMIT; ++index) {
+    for (int index = 0;; ++index) {
         std::wstring path;
-        if (!bus.InterfacePath(index, path)) continue;
+        const HidIndex at = bus.InterfacePath(index, path);
+        if (at == HidIndex::End) break;
+        if (at == HidIndex::Unreadable) continue;
         const HidHandle probe = bus.Open(path, HidAccess::Probe);
         if (!IsValidHandle(probe)) continue;
         uint16_t vendorId = 0, productId = 0;

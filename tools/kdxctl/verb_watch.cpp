@@ -37,7 +37,8 @@ int RunWatch(const std::vector<std::string>& args, Io io) {
     std::fflush(io.err);
     for (long seen = 0; WatchLimit() < 0 || seen < WatchLimit(); ++seen) {
         std::fill(report.begin(), report.end(), 0);
-        if (!session.Bus().Read(handle, report.data(), length)) {
+        size_t got = 0;
+        if (!session.Bus().Read(handle, report.data(), length, got)) {
             std::fprintf(io.err, "kdxctl watch: the KORVIX3 stopped answering; was it unplugged?\n");
             return EXIT_FAILURE_;
         }

@@ -74,6 +74,9 @@ BOOL CKDX_LumoApp::InitInstance() {
     auto* dialog = new CKDX_LumoDlg(*program, *ui, options);
     m_pMainWnd = dialog;
     dialog->DoModal();
+    // The close sequence has closed the mouse's link: a test waiting to
+    // count the handles left open is told now.
+    devices->ProgramEnding();
     // However the window ended (closed, the mouse unplugged), the saves
     // sealed before it reach the disk before the process ends.
     program->saves.Flush(SAVE_FLUSH_AT_CLOSE_MS);

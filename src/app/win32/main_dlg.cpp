@@ -42,6 +42,7 @@ KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
     KDX_ON_MESSAGE(WM_CTLCOLORLISTBOX, OnCtlColor)
     KDX_ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColor)
     KDX_ON_MESSAGE(WM_DEVICECHANGE, OnDeviceChange)
+    KDX_ON_MESSAGE(WM_LINK_BROKEN, OnLinkBroken)
     KDX_ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
     KDX_ON_MESSAGE(WM_MEASUREITEM, OnMeasureItem)
     KDX_ON_COMMAND_EX(IDC_MACRO_NAME_EDIT, OnCommand)
@@ -119,6 +120,9 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     // The mouse's plug and unplug notifications go to this window.
     if (DeviceEnvironment* devices = CurrentDeviceEnvironment()) devices->SetNotifyWindow(m_hWnd);
     m_program.hooks.refillMacroList = [this] { m_interaction->RefillMacroList(); };
+    // Set before start-up starts the listener, which may call it.
+    const HWND window = m_hWnd;
+    m_program.hooks.linkBroken = [window] { ::PostMessageW(window, WM_LINK_BROKEN, 0, 0); };
     // The skin set, the window's size and the fonts follow the DPI of the
     // monitor the window opens on.
     m_program.skin.dpi = static_cast<int32_t>(WindowDpi(m_hWnd));
@@ -140,6 +144,11 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     // go of what shortcuts hold.
     m_sessionNotifications = ::WTSRegisterSessionNotification(m_hWnd, NOTIFY_FOR_THIS_SESSION) != FALSE;
     m_connectionShown = m_program.device.devicePresent != 0;
+    // Collections of the mouse were there but would not all open (another
+    // program holds one, one was still starting): tried again as after an
+    // arrival.
+    if (m_program.device.devicePresent == 0 && m_program.device.mouseSeen != 0)
+        OnSystemEvent(SystemEvent::MouseArrived);
     if (m_options.tray) AddTrayIcon();
     // Whatever shows or hides the window from now on (the dialog manager's
     // first show is the state above).
@@ -381,6 +390,11 @@ NOTIFYICONDATAW TrayRecord(HWND hwnd, HICON icon, const wchar_t* tip) {
 
 void CKDX_LumoDlg::AddTrayIcon() {
     m_connectionShown = m_program.device.devicePresent != 0;
+    // Collections of the mouse were there but would not all open (another
+    // program holds one, one was still starting): tried again as after an
+    // arrival.
+    if (m_program.device.devicePresent == 0 && m_program.device.mouseSeen != 0)
+        OnSystemEvent(SystemEvent::MouseArrived);
     NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_trayIcon, TrayTipText(m_connectionShown).c_str());
     ::Shell_NotifyIconW(NIM_ADD, &nid);
 }
@@ -543,6 +557,11 @@ LRESULT CKDX_LumoDlg::OnDeviceChange(WPARAM event, LPARAM data) {
     // The mouse going keeps the program: it says so and waits for the mouse.
     OnSystemEvent(DeviceChangeMessageEvent(m_program, static_cast<UINT>(event), data));
     return 1;
+}
+
+LRESULT CKDX_LumoDlg::OnLinkBroken(WPARAM, LPARAM) {
+    OnSystemEvent(SystemEvent::LinkBroken);
+    return 0;
 }
 
 LRESULT CKDX_LumoDlg::OnCommand(WPARAM wParam, LPARAM) {

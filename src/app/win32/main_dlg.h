@@ -43,6 +43,9 @@ constexpr UINT WM_TEST_REMOVE_KEYBOARD_HOOK = WM_APP + 0x350;
 constexpr UINT WM_SESSION_CHANGE = 0x02B1;
 // The event list tells its parent that in-place editing has ended.
 constexpr UINT EDIT_FINISHED_NOTIFY = WM_USER + 10;
+// The mouse's link failed while the mouse is there (UiHooks::linkBroken,
+// posted from whichever thread saw it).
+constexpr UINT WM_LINK_BROKEN = WM_USER + 22;
 
 class CKDX_LumoDlg : public fw::CDialog, public MainWindowServices, public MainWindowSteps {
 public:
@@ -95,6 +98,7 @@ private:
     LRESULT OnShowNotice(WPARAM, LPARAM);
     LRESULT OnCtlColor(WPARAM dc, LPARAM control);
     LRESULT OnDeviceChange(WPARAM event, LPARAM data);
+    LRESULT OnLinkBroken(WPARAM, LPARAM);
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnEventCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnEditFinished(WPARAM wParam, LPARAM lParam);

@@ -65,6 +65,7 @@ void ControlPort::Stop() {
     const uintptr_t client = client_.exchange(NO_SOCKET);
     if (client != NO_SOCKET) ::shutdown(static_cast<SOCKET>(client), SD_BOTH);
     if (thread_.joinable()) thread_.join();
+    AnswerWaiting({"ERR the port stopped", "."});
     listener_ = NO_SOCKET;
     port_ = 0;
 }
@@ -77,32 +78,54 @@ void ControlPort::Serve() {
             continue;
         }
         client_ = static_cast<uintptr_t>(client);
-        if (!stopping_) ServeConnection(static_cast<uintptr_t>(client));
+        const bool done = stopping_ || ServeConnection(static_cast<uintptr_t>(client));
         client_ = NO_SOCKET;
-        ::closesocket(client);
+        if (done) ::closesocket(client);
     }
 }
 
-void ControlPort::ServeConnection(uintptr_t socket) {
+bool ControlPort::ServeConnection(uintptr_t socket) {
     const SOCKET client = static_cast<SOCKET>(socket);
     std::string pending;
     char buffer[512];
     for (;;) {
         const int n = ::recv(client, buffer, sizeof buffer, 0);
-        if (n <= 0) return;
+        if (n <= 0) return true;
         pending.append(buffer, static_cast<size_t>(n));
         size_t newline;
         while ((newline = pending.find('\n')) != std::string::npos) {
-            const std::string line = pending.substr(0, newline);
+            std::string line = pending.substr(0, newline);
             pending.erase(0, newline + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line == "wait-exit") {
+                std::lock_guard<std::mutex> guard(waitingMutex_);
+                waiting_.push_back(socket);
+                return false;
+            }
             std::string reply;
             for (const std::string& l : HandleControlLine(mouse_, line)) reply += l + "\n";
-            if (!SendAll(client, reply)) return;
+            if (!SendAll(client, reply)) return true;
         }
         if (pending.size() > MAX_LINE) {
             SendAll(client, "ERR line too long\n.\n");
-            return;
+            return true;
         }
+    }
+}
+
+void ControlPort::AnswerWaiting(const std::vector<std::string>& reply) {
+    std::vector<uintptr_t> waiting;
+    {
+        std::lock_guard<std::mutex> guard(waitingMutex_);
+        waiting.swap(waiting_);
+    }
+    std::string text;
+    for (const std::string& l : reply) text += l + "\n";
+    for (uintptr_t socket : waiting) {
+        const SOCKET client = static_cast<SOCKET>(socket);
+        SendAll(client, text);
+        ::shutdown(client, SD_SEND);
+        ::closesocket(client);
     }
 }
 

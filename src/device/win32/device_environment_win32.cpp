@@ -10,6 +10,7 @@ extern "C" {
 #include <hidsdi.h>
 }
 
+#include "device/device_broadcast.h"
 #include "device/discovery.h"
 #include "device/win32/control_port_win32.h"
 #include "device/win32/hid_win32.h"
@@ -104,6 +105,14 @@ void DeviceEnvironment::SetNotifyWindow(HWND window) {
     if (realBus_) realBus_->SetNotifyWindow(window);
 }
 
+bool DeviceEnvironment::OwnsHandleNotification(uintptr_t notification) const {
+    return realBus_ && realBus_->OwnsNotification(notification);
+}
+
+void DeviceEnvironment::ProgramEnding() {
+    if (controlPort_ && mouse_) controlPort_->AnswerWaiting(HandleControlLine(*mouse_, "handles"));
+}
+
 uint16_t DeviceEnvironment::ControlPortNumber() const { return controlPort_ ? controlPort_->Port() : 0; }
 
 void DeviceEnvironment::DeliverNotifications() {
@@ -143,35 +152,14 @@ DeviceEnvironment* CreateDeviceEnvironment() {
 
 DeviceEnvironment* CurrentDeviceEnvironment() { return gEnvironment; }
 
-bool DecodeDeviceBroadcast(LPARAM data, uint32_t& deviceType, std::wstring& name) {
-    name.clear();
-    if (data == 0) return false;
-    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
-    deviceType = header->dbch_devicetype;
-    if (deviceType == DBT_DEVTYP_DEVICEINTERFACE) {
-        const auto* itf = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(data);
-        // The name fills the record up to its stated size; it is not trusted
-        // to be terminated within it.
-        const size_t offset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
-        const size_t capacity = itf->dbcc_size > offset ? (itf->dbcc_size - offset) / sizeof(wchar_t) : 0;
-        size_t length = 0;
-        while (length < capacity && itf->dbcc_name[length] != L'\0') ++length;
-        name.assign(itf->dbcc_name, length);
-    }
-    return true;
-}
-
-bool MatchesDevicePath(Program& program, LPARAM data) {
-    uint32_t type = 0;
-    std::wstring name;
-    return DecodeDeviceBroadcast(data, type, name) && kdx::MatchesDevicePath(program, type, name);
-}
-
 SystemEvent DeviceChangeMessageEvent(Program& program, UINT event, LPARAM data) {
-    uint32_t type = 0;
-    std::wstring name;
-    if (!DecodeDeviceBroadcast(data, type, name)) return SystemEvent::None;
-    return DeviceChangeEvent(program, event, type, name);
+    const std::optional<DeviceBroadcast> record = ReadDeviceBroadcast(event, reinterpret_cast<const void*>(data));
+    if (!record) return SystemEvent::None;
+    if (record->deviceType == DEVICE_TYPE_HANDLE) {
+        const DeviceEnvironment* devices = CurrentDeviceEnvironment();
+        return HandleChangeEvent(program, event, devices && devices->OwnsHandleNotification(record->notification));
+    }
+    return DeviceChangeEvent(program, event, record->deviceType, record->name);
 }
 
 }  // namespace kdx::win

@@ -58,6 +58,12 @@ public:
     void SetNotifyWindow(HWND window);
 
     SimulatedMouse* Mouse() { return mouse_.get(); }
+    // Whether a DBT_DEVTYP_HANDLE message is about a handle of the
+    // system's bus (the simulated mouse sends none).
+    bool OwnsHandleNotification(uintptr_t notification) const;
+    // The program is about to end, its link closed: a control-port client
+    // waiting for that ("wait-exit") is told the handles still open.
+    void ProgramEnding();
     // The control port's port, or 0 (real bus, or the port could not be bound).
     uint16_t ControlPortNumber() const;
 
@@ -83,13 +89,11 @@ DeviceEnvironment* CreateDeviceEnvironment();
 // The environment CreateDeviceEnvironment made, or nullptr.
 DeviceEnvironment* CurrentDeviceEnvironment();
 
-// The device type and interface name of a WM_DEVICECHANGE lParam; false when
-// there is no header. The name is empty unless the header is a device
-// interface's.
-bool DecodeDeviceBroadcast(LPARAM data, uint32_t& deviceType, std::wstring& name);
-bool MatchesDevicePath(Program& program, LPARAM data);
 // What the main window's WM_DEVICECHANGE is to the program: an arrival of
-// the mouse, its removal, or nothing it follows.
+// the mouse, its removal, a query to remove it, or nothing it follows. The
+// record lParam points to is read only for events that carry one; a
+// handle's record is the program's when it came through a registration of
+// the system's bus.
 SystemEvent DeviceChangeMessageEvent(Program& program, UINT event, LPARAM data);
 
 }  // namespace kdx::win

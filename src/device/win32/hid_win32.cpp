@@ -17,11 +17,19 @@ HANDLE ToHandle(HidHandle h) { return reinterpret_cast<HANDLE>(h); }
 
 }  // namespace
 
-HidWin32Bus::HidWin32Bus() { ::HidD_GetHidGuid(&hidClass_); }
+HidWin32Bus::HidWin32Bus(Reads reads) : reads_(reads) { ::HidD_GetHidGuid(&hidClass_); }
 
 HidWin32Bus::~HidWin32Bus() {
     EndEnumeration();
     if (notification_) ::UnregisterDeviceNotification(notification_);
+    for (const auto& entry : files_) {
+        const OpenFile& f = *entry.second;
+        if (f.notification) ::UnregisterDeviceNotification(f.notification);
+        for (HANDLE h : {f.readDone, f.cancel})
+            if (h) ::CloseHandle(h);
+        ::CloseHandle(f.file);
+    }
+    for (HDEVNOTIFY n : lingering_) ::UnregisterDeviceNotification(n);
 }
 
 void HidWin32Bus::SetNotifyWindow(HWND window) { notifyWindow_ = window; }
@@ -38,32 +46,89 @@ void HidWin32Bus::EndEnumeration() {
     deviceList_ = nullptr;
 }
 
-bool HidWin32Bus::InterfacePath(int index, std::wstring& path) {
-    if (!deviceList_ || index < 0) return false;
+HidIndex HidWin32Bus::InterfacePath(int index, std::wstring& path) {
+    if (!deviceList_ || index < 0) return HidIndex::End;
     SP_DEVICE_INTERFACE_DATA itf{};
     itf.cbSize = sizeof itf;
-    if (!::SetupDiEnumDeviceInterfaces(deviceList_, nullptr, &hidClass_, static_cast<DWORD>(index), &itf)) return false;
+    // Fails with ERROR_NO_MORE_ITEMS past the last one; no other failure
+    // gets better at a higher index.
+    if (!::SetupDiEnumDeviceInterfaces(deviceList_, nullptr, &hidClass_, static_cast<DWORD>(index), &itf))
+        return HidIndex::End;
     DWORD size = 0;
     ::SetupDiGetDeviceInterfaceDetailW(deviceList_, &itf, nullptr, 0, &size, nullptr);
-    if (size < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) return false;
+    if (size < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) return HidIndex::Unreadable;
     // DWORD-aligned storage for the variable-length detail record.
     std::vector<DWORD> buffer((size + sizeof(DWORD) - 1) / sizeof(DWORD));
     auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(buffer.data());
     detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-    if (!::SetupDiGetDeviceInterfaceDetailW(deviceList_, &itf, detail, size, nullptr, nullptr)) return false;
+    if (!::SetupDiGetDeviceInterfaceDetailW(deviceList_, &itf, detail, size, nullptr, nullptr))
+        return HidIndex::Unreadable;
     path = detail->DevicePath;
-    return true;
+    return HidIndex::Interface;
 }
 
 HidHandle HidWin32Bus::Open(const std::wstring& path, HidAccess access) {
-    const DWORD rights = access == HidAccess::Read ? GENERIC_READ : access == HidAccess::Write ? GENERIC_WRITE : 0;
-    HANDLE h = ::CreateFileW(path.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD rights = 0;
+    if (access == HidAccess::Read) rights = GENERIC_READ;
+    if (access == HidAccess::Write) rights = GENERIC_READ | GENERIC_WRITE;
+    const bool overlapped = access == HidAccess::Read && reads_ == Reads::Overlapped;
+    HANDLE h = ::CreateFileW(path.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             overlapped ? FILE_FLAG_OVERLAPPED : 0, nullptr);
     if (h == INVALID_HANDLE_VALUE || h == nullptr) return HID_HANDLE_INVALID;
-    return reinterpret_cast<HidHandle>(h);
+    auto f = std::make_shared<OpenFile>();
+    f->file = h;
+    if (overlapped) {
+        f->readDone = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        f->cancel = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (!f->readDone || !f->cancel) {
+            for (HANDLE e : {f->readDone, f->cancel})
+                if (e) ::CloseHandle(e);
+            ::CloseHandle(h);
+            return HID_HANDLE_INVALID;
+        }
+    }
+    std::vector<HDEVNOTIFY> forgotten;
+    if (access != HidAccess::Probe) {
+        // So that a query to remove the device reaches the window, which
+        // closes this handle rather than making the system ask for a restart.
+        if (HWND window = notifyWindow_) {
+            DEV_BROADCAST_HANDLE filter{};
+            filter.dbch_size = sizeof filter;
+            filter.dbch_devicetype = DBT_DEVTYP_HANDLE;
+            filter.dbch_handle = h;
+            f->notification = ::RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+        }
+    }
+    const HidHandle handle = reinterpret_cast<HidHandle>(h);
+    {
+        std::lock_guard<std::mutex> guard(filesMutex_);
+        // A new link: the old one's registrations are asked about no more.
+        if (access != HidAccess::Probe) forgotten.swap(lingering_);
+        files_[handle] = f;
+    }
+    for (HDEVNOTIFY n : forgotten) ::UnregisterDeviceNotification(n);
+    return handle;
+}
+
+std::shared_ptr<HidWin32Bus::OpenFile> HidWin32Bus::Find(HidHandle handle) const {
+    std::lock_guard<std::mutex> guard(filesMutex_);
+    const auto it = files_.find(handle);
+    return it == files_.end() ? nullptr : it->second;
 }
 
 void HidWin32Bus::Close(HidHandle handle) {
-    if (IsValidHandle(handle)) ::CloseHandle(ToHandle(handle));
+    std::shared_ptr<OpenFile> f;
+    {
+        std::lock_guard<std::mutex> guard(filesMutex_);
+        const auto it = files_.find(handle);
+        if (it == files_.end()) return;
+        f = it->second;
+        files_.erase(it);
+        if (f->notification) lingering_.push_back(f->notification);
+    }
+    ::CloseHandle(f->file);
+    for (HANDLE e : {f->readDone, f->cancel})
+        if (e) ::CloseHandle(e);
 }
 
 bool HidWin32Bus::GetAttributes(HidHandle handle, uint16_t& vendorId, uint16_t& productId) {
@@ -108,9 +173,49 @@ bool HidWin32Bus::SetFeature(HidHandle handle, const uint8_t* data, size_t lengt
     return ::HidD_SetFeature(ToHandle(handle), report.data(), static_cast<ULONG>(report.size())) != FALSE;
 }
 
-bool HidWin32Bus::Read(HidHandle handle, uint8_t* data, size_t length) {
+bool HidWin32Bus::Read(HidHandle handle, uint8_t* data, size_t length, size_t& got) {
+    got = 0;
+    const std::shared_ptr<OpenFile> f = Find(handle);
+    if (!f) return false;
     DWORD read = 0;
-    return ::ReadFile(ToHandle(handle), data, static_cast<DWORD>(length), &read, nullptr) != FALSE;
+    if (!f->readDone) {
+        const bool ok = ::ReadFile(f->file, data, static_cast<DWORD>(length), &read, nullptr) != FALSE;
+        got = read;
+        return ok;
+    }
+    if (::WaitForSingleObject(f->cancel, 0) == WAIT_OBJECT_0) return false;
+    OVERLAPPED ov{};
+    ov.hEvent = f->readDone;
+    ::ResetEvent(f->readDone);
+    if (!::ReadFile(f->file, data, static_cast<DWORD>(length), nullptr, &ov)) {
+        if (::GetLastError() != ERROR_IO_PENDING) return false;
+        HANDLE waits[2] = {f->readDone, f->cancel};
+        // Taken back on this thread (CancelIo cancels the calling thread's
+        // reads); the read writes into `data` until it has ended, so it is
+        // waited for below either way.
+        if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) ::CancelIo(f->file);
+    }
+    if (!::GetOverlappedResult(f->file, &ov, &read, TRUE)) return false;
+    // A report that made it in as the link closed is left to the next
+    // link's handle, which has its own copy.
+    if (::WaitForSingleObject(f->cancel, 0) == WAIT_OBJECT_0) return false;
+    got = read;
+    return true;
+}
+
+void HidWin32Bus::CancelRead(HidHandle handle) {
+    const std::shared_ptr<OpenFile> f = Find(handle);
+    if (f && f->cancel) ::SetEvent(f->cancel);
+}
+
+bool HidWin32Bus::OwnsNotification(uintptr_t notification) const {
+    if (notification == 0) return false;
+    std::lock_guard<std::mutex> guard(filesMutex_);
+    for (const auto& entry : files_)
+        if (reinterpret_cast<uintptr_t>(entry.second->notification) == notification) return true;
+    for (HDEVNOTIFY n : lingering_)
+        if (reinterpret_cast<uintptr_t>(n) == notification) return true;
+    return false;
 }
 
 void HidWin32Bus::RegisterNotifications() {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/system_programs.h"
+
 namespace kdx::win {
 
 void Win32Launcher::OpenShellFolder(const std::wstring& target) {
@@ -31,13 +33,27 @@ void Win32Launcher::StartProgram(const std::wstring& commandLine, int show) {
 
 void Win32Launcher::LockWorkstation() { ::LockWorkStation(); }
 
-std::wstring Win32Launcher::SystemFolder() {
+namespace {
+
+std::wstring Folder(UINT (WINAPI* get)(LPWSTR, UINT)) {
     wchar_t buffer[MAX_PATH] = {};
-    const UINT length = ::GetSystemDirectoryW(buffer, MAX_PATH);
+    const UINT length = get(buffer, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return {};
     std::wstring folder(buffer, length);
     while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
     return folder;
+}
+
+}  // namespace
+
+std::wstring Win32Launcher::SystemFolder() {
+    const std::wstring system = Folder(::GetSystemDirectoryW);
+    BOOL wow64 = FALSE;
+    if (!::IsWow64Process(::GetCurrentProcess(), &wow64) || !wow64) return system;
+    const std::wstring windows = Folder(::GetWindowsDirectoryW);
+    // Sysnative is seen by 32-bit programs only, and only where the system has it.
+    const bool sysnative = !windows.empty() && ::GetFileAttributesW(SysnativeFolder(windows).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return SystemProgramsFolder(system, windows, true, sysnative);
 }
 
 }  // namespace kdx::win

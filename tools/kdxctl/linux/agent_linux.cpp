@@ -91,10 +91,11 @@ Wake SignalStop::WaitForDevices(uint32_t ms) {
 }
 
 long InterruptibleHidrawNodes::Read(int fd, uint8_t* data, size_t length) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+    // The read's own cancel ends it as well (a link closed meanwhile).
+    pollfd fds[3] = {{fd, POLLIN, 0}, {stopFd_, POLLIN, 0}, {CancelFd(fd), POLLIN, 0}};
     for (;;) {
-        if (PollRead(fds, 2, -1) < 0) return -1;
-        if (fds[1].revents) return -1;
+        if (PollRead(fds, fds[2].fd >= 0 ? 3 : 2, -1) < 0) return -1;
+        if (fds[1].revents || fds[2].revents) return -1;
         // Readable, or an error (unplugged): the read tells which.
         if (fds[0].revents) return HidrawNodesLinux::Read(fd, data, length);
     }
