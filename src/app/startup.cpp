@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/language_choice.h"
 #include "base/program.h"
 #include "config/config_store.h"
 #include "device/discovery.h"
@@ -75,11 +76,14 @@ bool RunStartup(Program& p, MainWindowSteps& window) {
     window.SetTitle(PRODUCT_NAME);
 
     p.paths.skinsDir = p.paths.appDir + L"\\skins";
+    p.paths.configPath = p.paths.appDir + L"\\config.ini";
+    // Before anything is shown: the skin's texts, a message about a missing
+    // skin file and the window's font are in the user's language.
+    LoadStartupLanguage(p);
     if (!LoadSkinTables(p)) {
         RunCloseSequence(p, window);
         return false;
     }
-    p.paths.configPath = p.paths.appDir + L"\\config.ini";
     // A config.ini that cannot be read (another program holds it) is not
     // taken for one of zeros: nothing of it is pushed or saved.
     const bool profileLoaded = LoadStartupProfile(p);

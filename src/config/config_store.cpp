@@ -14,7 +14,6 @@ namespace {
 constexpr size_t NARROW_VALUE_CHARS = 4;  // button codes, levels, wheel, lighting, CurConfig
 constexpr size_t DPI_VALUE_CHARS = 9;     // DPI codes and their enable flags
 
-const wchar_t* const PROFILE_FILTER = L"All Files(*.ini)|*.ini||";
 constexpr int EXCHANGE_PROFILE = 7;  // the one section of an exported profile file
 
 std::wstring KeyName(int button) { return L"K" + std::to_wstring(button); }
@@ -171,7 +170,7 @@ bool SaveDpiLevel(Program& program, const std::wstring& file, int number) {
 
 void ImportProfile(Program& program) {
     FileDialogRequest request;
-    request.filter = PROFILE_FILTER;
+    request.filter = OneKindFilter(program.language.Text(TextId::ProfileFiles), L"*.ini");
     request.initialFolder = program.paths.appDir;
     const std::optional<std::wstring> chosen = program.ports.ui->AskOpenFile(request);
     if (!chosen) return;
@@ -180,7 +179,7 @@ void ImportProfile(Program& program) {
 
 void ExportProfile(Program& program) {
     FileDialogRequest request;
-    request.filter = PROFILE_FILTER;
+    request.filter = OneKindFilter(program.language.Text(TextId::ProfileFiles), L"*.ini");
     request.defaultExtension = L"ini";
     request.initialFolder = program.paths.appDir;
     request.confirmOverwrite = true;

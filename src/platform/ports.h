@@ -208,6 +208,14 @@ struct FileDialogRequest {
     bool confirmOverwrite = false;
 };
 
+// A filter of one kind of file, "All Files(*.ini)|*.ini||": the name shown
+// (a bar in it, which would end it, becomes a blank) and the pattern.
+inline std::wstring OneKindFilter(std::wstring name, const std::wstring& pattern) {
+    for (wchar_t& c : name)
+        if (c == L'|') c = L' ';
+    return name + L"|" + pattern + L"||";
+}
+
 // What the core asks of the user interface; callable from any thread.
 class UiPort {
 public:
@@ -225,6 +233,9 @@ public:
     virtual void ShowNotice(const std::wstring&) {}
     virtual std::optional<std::wstring> AskOpenFile(const FileDialogRequest& request) = 0;
     virtual std::optional<std::wstring> AskSaveFile(const FileDialogRequest& request) = 0;
+    // The user's Windows display language (GetUserDefaultUILanguage, a
+    // LANGID); English (United States) where there is none.
+    virtual uint16_t DisplayLanguage() { return 0x0409; }
 };
 
 }  // namespace kdx

@@ -115,7 +115,7 @@ void AppProfilesWin32::ArmTimer() {
 void AppProfilesWin32::OnTimer() {
     ::KillTimer(m_main, APP_PROFILE_TIMER);
     if (const std::optional<AutoSwitch> s = RunDueSwitch(m_decider, m_program, Now()))
-        ShowOsd(OsdProfileText(s->profile, s->program));
+        ShowOsd(OsdProfileText(s->profile, s->program, *m_program.language.Get()));
     ArmTimer();
 }
 
@@ -197,12 +197,12 @@ bool AppProfilesWin32::HandleMain(UINT message, WPARAM wParam, LPARAM, LRESULT& 
             result = 0;
             return true;
         case WM_APP_PROFILE_MOUSE_DPI:
-            ShowOsd(OsdDpiText(static_cast<int>(wParam)));
+            ShowOsd(OsdDpiText(static_cast<int>(wParam), *m_program.language.Get()));
             result = 0;
             return true;
         case WM_APP_PROFILE_MOUSE_PROFILE:
             m_decider.OnUserChoice();
-            ShowOsd(OsdProfileText(static_cast<int>(wParam), L""));
+            ShowOsd(OsdProfileText(static_cast<int>(wParam), L"", *m_program.language.Get()));
             result = 0;
             return true;
         case WM_COMMAND:
