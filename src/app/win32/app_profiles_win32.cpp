@@ -9,6 +9,7 @@
 #include "config/app_rules.h"
 #include "config/profile_transaction.h"
 #include "ui/osd.h"
+#include "ui/win32/language_fonts.h"
 
 namespace kdx::win {
 
@@ -134,7 +135,8 @@ void AppProfilesWin32::MainShownChanged() {
 }
 
 void AppProfilesWin32::ShowOsd(const std::wstring& text) {
-    if (ReadOsdEnabled(*m_program.ports.files, m_program.paths.configPath)) m_osd.Show(text);
+    if (ReadOsdEnabled(*m_program.ports.files, m_program.paths.configPath))
+        m_osd.Show(text, FaceOf(*m_program.language.Get(), LanguageFace::Window));
 }
 
 void AppProfilesWin32::Save(const AppProfileSettings& settings) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "base/language.h"
 #include "app/win32/main_window_services.h"
 #include "device/presence.h"
 #include "framework/win32/controls.h"
@@ -37,6 +38,8 @@ constexpr UINT_PTR REAPPLY_TIMER = 0x5241;
 constexpr UINT WM_SESSION_CHANGE = 0x02B1;
 // The event list tells its parent that in-place editing has ended.
 constexpr UINT EDIT_FINISHED_NOTIFY = WM_USER + 10;
+
+class LanguageMenu;
 
 class CKDX_LumoDlg : public fw::CDialog, public MainWindowServices, public MainWindowSteps {
 public:
@@ -101,6 +104,11 @@ private:
     LRESULT OnSessionChange(WPARAM reason, LPARAM session);
     LRESULT OnTimer(WPARAM id, LPARAM);
     LRESULT OnWindowPosChanged(WPARAM, LPARAM);
+    LRESULT OnLanguageCommand(WPARAM wParam, LPARAM);
+
+    // Everything the window shows in words, in the language in use: after
+    // start-up's menus are loaded, and after the user chose another.
+    void ShowLanguage();
 
     // A notification of the system, carried out, then the tray tip and the
     // re-apply timer brought up to date.
@@ -143,6 +151,7 @@ private:
     std::unique_ptr<MainInteraction> m_interaction;
     std::unique_ptr<AppProfilesWin32> m_appProfiles;
     std::unique_ptr<MainAccess> m_access;
+    std::unique_ptr<LanguageMenu> m_languages;
     CKdxMenu m_contextMenu;
     CKdxMenu m_trayMenu;
 
@@ -151,12 +160,14 @@ private:
 
 class CAboutDlg : public fw::CDialog {
 public:
-    CAboutDlg();
+    explicit CAboutDlg(const Language& language);
     ~CAboutDlg() override;
     BOOL OnInitDialog() override;
 
 private:
+    const Language& m_language;
     HICON m_icon = nullptr;
+    HFONT m_font = nullptr;
 };
 
 }  // namespace kdx::win

@@ -29,6 +29,7 @@ public:
     std::optional<std::wstring> TakeNotice();
     std::optional<std::wstring> AskOpenFile(const FileDialogRequest& request) override;
     std::optional<std::wstring> AskSaveFile(const FileDialogRequest& request) override;
+    uint16_t DisplayLanguage() override { return ::GetUserDefaultUILanguage(); }
 
 private:
     std::wstring m_caption;
