@@ -46,6 +46,10 @@ if(EXISTS /usr/src/googletest/CMakeLists.txt)
     add_executable(win_tests ${KDX_WIN_TESTS} ${CMAKE_SOURCE_DIR}/src/app/win32/KDX_Lumo.rc)
     target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(win_tests PRIVATE kdx_win kdxctl_verbs gtest gtest_main)
+    # The generated program data as Wine sees it (drive Z: is the root): the
+    # language checks read the shipped files.
+    string(REPLACE "/" "\\\\" KDX_DATA_DIR_WINE "${KDX_DATA_DIR}")
+    target_compile_definitions(win_tests PRIVATE "KDX_PROGRAM_DATA_W=L\"Z:${KDX_DATA_DIR_WINE}\"")
     target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/kdxctl)
     # A library no system has, beside the tests (the DPI look-up test).
     add_library(kdx_planted SHARED ${CMAKE_SOURCE_DIR}/tests/win/planted/planted.cpp)

@@ -7,7 +7,7 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
     wine wine64 xvfb xauth x11-utils xdotool imagemagick fonts-wqy-zenhei fonts-dejavu-core
-    fonts-ipafont-gothic locales
+    fonts-ipafont-gothic fonts-dejavu-extra locales
     nsis zip unzip p7zip-full
     clang-14 libclang-rt-14-dev
 )

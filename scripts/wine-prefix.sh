@@ -32,8 +32,8 @@ fi
 # The faces the languages name (skins\lang\*.ini), standing for the fonts
 # Windows has: Japanese in a Japanese font, the other CJK faces in the
 # Chinese one (it carries Hangul and both Chinese scripts), and the Latin
-# languages' Segoe UI in DejaVu Sans, wider than it, so that a text that fits
-# here fits on Windows.
+# languages' Segoe UI in DejaVu Sans Condensed, a little wider than it, so
+# that a text that fits here fits on Windows.
 if [ ! -f "$WINEPREFIX/.kdx-language-fonts" ]; then
     import_reg '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
         '"Yu Gothic UI"="IPAGothic"' \
@@ -43,7 +43,7 @@ if [ ! -f "$WINEPREFIX/.kdx-language-fonts" ]; then
         '"Microsoft JhengHei UI"="WenQuanYi Zen Hei"' \
         '"Microsoft JhengHei"="WenQuanYi Zen Hei"' \
         '"Microsoft YaHei UI"="WenQuanYi Zen Hei"' \
-        '"Segoe UI"="DejaVu Sans"'
+        '"Segoe UI"="DejaVu Sans Condensed"'
     touch "$WINEPREFIX/.kdx-language-fonts"
 fi
 

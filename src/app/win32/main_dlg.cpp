@@ -104,6 +104,10 @@ NOTIFYICONDATAW TrayRecord(HWND hwnd, HICON icon, const wchar_t* tip) {
 
 }  // namespace
 
+namespace {
+constexpr int ABOUT_FONT_TENTHS = 80;
+}  // namespace
+
 CAboutDlg::CAboutDlg(const Language& language) : fw::CDialog(IDD_ABOUTBOX), m_language(language) {}
 
 CAboutDlg::~CAboutDlg() {
@@ -117,8 +121,9 @@ BOOL CAboutDlg::OnInitDialog() {
     TranslateDialog(m_hWnd, m_language,
                     {{IDC_ABOUT_VERSION, TextId::AboutVersion}, {IDC_ABOUT_LINE, TextId::AboutLine}, {IDOK, TextId::Ok}},
                     &title);
-    // A script the dialog's own font may not have: the language's face.
-    m_font = CreateLanguageFont(m_language, LanguageFace::System, static_cast<int>(WindowDpi(m_hWnd)));
+    // A script the dialog's own font may not have: the language's face, at
+    // the template's 8 points.
+    m_font = CreateLanguageFont(m_language, LanguageFace::System, static_cast<int>(WindowDpi(m_hWnd)), ABOUT_FONT_TENTHS);
     if (m_font != nullptr)
         for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
             ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
