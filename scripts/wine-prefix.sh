@@ -30,14 +30,14 @@ if [ ! -f "$WINEPREFIX/.kdx-ready" ]; then
 fi
 
 # The faces the languages name (skins\lang\*.ini), standing for the fonts
-# Windows has: Japanese in a Japanese font, the other CJK faces in the
-# Chinese one (it carries Hangul and both Chinese scripts), and the Latin
-# languages' Segoe UI in DejaVu Sans Condensed, a little wider than it, so
-# that a text that fits here fits on Windows.
+# Windows has: Japanese in a proportional Japanese font, the other CJK faces
+# in the Chinese one (it carries Hangul and both Chinese scripts), and the
+# Latin languages' Segoe UI in DejaVu Sans Condensed, a little wider than it,
+# so that a text that fits here fits on Windows.
 if [ ! -f "$WINEPREFIX/.kdx-language-fonts" ]; then
     import_reg '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
-        '"Yu Gothic UI"="IPAGothic"' \
-        '"Meiryo UI"="IPAGothic"' \
+        '"Yu Gothic UI"="IPAPGothic"' \
+        '"Meiryo UI"="IPAPGothic"' \
         '"Malgun Gothic"="WenQuanYi Zen Hei"' \
         '"Gulim"="WenQuanYi Zen Hei"' \
         '"Microsoft JhengHei UI"="WenQuanYi Zen Hei"' \

@@ -53,14 +53,12 @@ std::wstring Quoted(const std::wstring& value) {
     return blankEnds || quotedEnds ? L"\"" + value + L"\"" : value;
 }
 
-// Letters with an accent a font of any script's UI carries (Latin-1 and
-// Latin Extended-A); the others stay.
+// Letters with an accent that the fonts of every script's UI carry (those of
+// Latin-1: a Chinese face has few others); the others stay.
 wchar_t Accented(wchar_t c) {
-    static const wchar_t* const plain = L"acdeghijklnorstuwyzACDEGHIJKLNORSTUWYZ";
+    static const wchar_t* const plain = L"acdeinouyACDEINOUY";
     static const wchar_t* const accented =
-        L"\u00e1\u00e7\u010f\u00e9\u011f\u0125\u00ed\u0135\u0137\u013e\u00f1\u00f6\u0159\u0161\u0165\u00fc\u0175"
-        L"\u00fd\u017e\u00c5\u00c7\u010e\u00c9\u011e\u0124\u00cd\u0134\u0136\u013d\u00d1\u00d6\u0158\u0160\u0164"
-        L"\u00dc\u0174\u00dd\u017d";
+        L"\u00e1\u00e7\u00f0\u00e9\u00ed\u00f1\u00f6\u00fc\u00fd\u00c5\u00c7\u00d0\u00c9\u00cd\u00d1\u00d6\u00dc\u00dd";
     for (size_t i = 0; plain[i] != L'\0'; ++i)
         if (plain[i] == c) return accented[i];
     return c;
@@ -192,7 +190,7 @@ std::wstring PseudoText(const std::wstring& text) {
 Language PseudoLanguage(const Language& english) {
     Language l = english;
     l.tag = PSEUDO_LANGUAGE_TAG;
-    l.name = L"[Pš\u00e9\u00fcd\u00f6]";
+    l.name = L"[Ps\u00e9\u00fc\u00f0\u00f6]";
     for (std::wstring& text : l.texts) text = PseudoText(text);
     for (auto& [where, caption] : l.captions) caption = PseudoText(caption);
     return l;

@@ -251,10 +251,10 @@ TEST(LanguageTexts, ThePseudoLanguageMarksEveryTextAndKeepsWhatTheProgramFillsIn
         const wchar_t* pseudo;
     };
     const Case cases[] = {
-        {L"Save", L"[\u0160\u00e1v\u00e9~~]"},
-        {L"Profile %1", L"[P\u0159\u00f6f\u00ed\u013e\u00e9 %1~~~~]"},
+        {L"Save", L"[S\u00e1v\u00e9~~]"},
+        {L"Profile %1", L"[Pr\u00f6f\u00edl\u00e9 %1~~~~]"},
         {L"100 %%", L"[100 %%~~]"},
-        {L"&Add", L"[&\u00c5\u010f\u010f~~]"},
+        {L"&Add", L"[&\u00c5\u00f0\u00f0~~]"},
         {L"\u5b8b", L"[\u5b8b~]"},
         {L"", L""},
     };
