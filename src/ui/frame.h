@@ -60,8 +60,6 @@ constexpr int32_t TEXT_LEFT_INSET = 5;
 // The one font of the window: the language's face and size ("宋体" at 10
 // points in English).
 enum class FrameFont : uint8_t { Song10 };
-inline const wchar_t* const FRAME_FONT_FACE = L"\u5b8b\u4f53";
-constexpr int FRAME_FONT_TENTHS = 100;
 
 struct FrameText {
     std::wstring text;

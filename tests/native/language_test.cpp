@@ -129,6 +129,8 @@ TEST(LanguageFiles, EveryLanguageHasExactlyTheKeysOfEnglishAndItsPlaceholders) {
         }
         for (const auto& [key, value] : entries)
             EXPECT_FALSE(value.empty() && key.first != "Language") << key.first << " " << key.second << " is empty";
+        // The notification area's tip holds 127 characters.
+        EXPECT_LT(TrayTipText(false, *read).size(), 128u);
     }
 }
 

@@ -121,15 +121,6 @@ void SkinImageSize(const std::wstring& path, int32_t* width, int32_t* height, in
     *height = image.dc != nullptr ? image.height : 0;
 }
 
-HFONT CreateTenPointFont(HDC dc, const wchar_t* face, int dpi) {
-    LOGFONTW font{};
-    font.lfHeight = -::MulDiv(100, dpi > 0 ? dpi : ::GetDeviceCaps(dc, LOGPIXELSY), 720);
-    font.lfWeight = FW_NORMAL;
-    font.lfCharSet = DEFAULT_CHARSET;
-    ::lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
-    return ::CreateFontIndirectW(&font);
-}
-
 void PaintSkinned(HDC target, int32_t width, int32_t height, const std::wstring& skinsDir,
                   const SkinnedPicture& images, const std::vector<AreaCopy>& copies,
                   const std::vector<FrameText>& texts, HFONT font, int32_t num, int32_t den) {
