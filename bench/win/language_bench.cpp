@@ -14,6 +14,7 @@
 
 #include "app/language_choice.h"
 #include "base/program.h"
+#include "bench_support.h"
 #include "bench_registry.h"
 #include "config/profile_file.h"
 #include "config/win32/code_page_codec_win32.h"
@@ -27,14 +28,6 @@ namespace {
 
 constexpr int ROUNDS = 15;
 constexpr double LIMIT_MS = 5.0;
-
-class QuietUi : public UiPort {
-public:
-    void MessageBox(const std::wstring&) override {}
-    void RequestRepaint() override {}
-    std::optional<std::wstring> AskOpenFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::wstring> AskSaveFile(const FileDialogRequest&) override { return std::nullopt; }
-};
 
 struct Variant {
     const char* label;

@@ -58,7 +58,8 @@ std::wstring LanguageTagForDisplayLanguage(uint16_t langId) {
 std::optional<std::wstring> ConfiguredLanguageTag(const std::wstring& value) {
     if (value.empty() || value.size() > TAG_CHARS || SameTag(value, LANGUAGE_AUTO)) return std::nullopt;
     for (wchar_t c : value) {
-        const bool plain = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-';
+        const bool plain =
+            (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-';
         if (!plain) return std::nullopt;
     }
     for (const std::wstring& known : KnownLanguageTags())
@@ -108,7 +109,8 @@ std::vector<InstalledLanguage> InstalledLanguages(Program& program) {
 }
 
 void ChooseLanguage(Program& program, const std::optional<std::wstring>& tag) {
-    const uint16_t display = tag || program.ports.ui == nullptr ? uint16_t{0x0409} : program.ports.ui->DisplayLanguage();
+    const uint16_t display =
+        tag || program.ports.ui == nullptr ? uint16_t{0x0409} : program.ports.ui->DisplayLanguage();
     program.language.Set(LoadLanguage(program, tag ? *tag : LanguageTagForDisplayLanguage(display)));
 
     // The skin's own captions come back where the new language has none. A

@@ -42,7 +42,8 @@ void NoteInputTarget(Program& program) {
         std::lock_guard<std::mutex> guard(state.mutex);
         if (!FirstRefusal(state.warned, window, refuses)) return;
     }
-    if (program.ports.ui) program.ports.ui->ShowNotice(InputRefusedText(foreground->ProgramOf(window), *program.language.Get()));
+    if (program.ports.ui)
+        program.ports.ui->ShowNotice(InputRefusedText(foreground->ProgramOf(window), *program.language.Get()));
 }
 
 }  // namespace kdx

@@ -32,7 +32,8 @@ bool LoadMacros(Program& program, const std::wstring& file) {
     ProfileFilePort& files = *program.ports.files;
     // The message comes first and the reads still happen: they find nothing,
     // so the table ends up empty.
-    if (!files.Exists(file) && program.ports.ui) program.ports.ui->MessageBox(program.language.Text(TextId::FileMissing));
+    if (!files.Exists(file) && program.ports.ui)
+        program.ports.ui->MessageBox(program.language.Text(TextId::FileMissing));
 
     // Only a hand-edited file can hold more than the table's 12 macros; its
     // first 12 records are kept and the rest ignored.

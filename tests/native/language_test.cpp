@@ -157,10 +157,15 @@ TEST(LanguageFiles, EnglishIsWhatTheProgramShowsWithoutAny) {
     program->language.Set(std::make_shared<const Language>(*en));
     ASSERT_TRUE(LoadSkinTables(*program));
     EXPECT_EQ(program->skin.functionNames, skinOwn.functionNames);
-    for (size_t i = 0; i < skinOwn.mainButtons.size(); ++i) EXPECT_EQ(program->skin.mainButtons[i].caption, skinOwn.mainButtons[i].caption) << i;
-    for (size_t i = 0; i < skinOwn.colorButtons.size(); ++i) EXPECT_EQ(program->skin.colorButtons[i].caption, skinOwn.colorButtons[i].caption) << i;
-    for (size_t i = 0; i < skinOwn.advancedButtons.size(); ++i) EXPECT_EQ(program->skin.advancedButtons[i].caption, skinOwn.advancedButtons[i].caption) << i;
-    for (size_t i = 0; i < skinOwn.warningButtons.size(); ++i) EXPECT_EQ(program->skin.warningButtons[i].caption, skinOwn.warningButtons[i].caption) << i;
+    const auto captions = [](const auto& table) {
+        std::vector<std::wstring> all;
+        for (const SkinButton& b : table) all.push_back(b.caption);
+        return all;
+    };
+    EXPECT_EQ(captions(program->skin.mainButtons), captions(skinOwn.mainButtons));
+    EXPECT_EQ(captions(program->skin.colorButtons), captions(skinOwn.colorButtons));
+    EXPECT_EQ(captions(program->skin.advancedButtons), captions(skinOwn.advancedButtons));
+    EXPECT_EQ(captions(program->skin.warningButtons), captions(skinOwn.warningButtons));
     EXPECT_TRUE(ui.Messages().empty());
 }
 

@@ -228,7 +228,8 @@ LRESULT CAppProfilesDlg::OnControl(WPARAM wParam, LPARAM) {
         OPENFILENAMEW ofn{};
         ofn.lStructSize = sizeof ofn;
         ofn.hwndOwner = m_hWnd;
-        const std::wstring filter = DialogFilterFromBars(OneKindFilter((*m_language)[TextId::AppBrowseFilter], L"*.exe"));
+        const std::wstring filter =
+            DialogFilterFromBars(OneKindFilter((*m_language)[TextId::AppBrowseFilter], L"*.exe"));
         const std::wstring& title = (*m_language)[TextId::AppBrowseTitle];
         ofn.lpstrFilter = filter.c_str();
         ofn.lpstrFile = file;

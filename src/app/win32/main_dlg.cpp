@@ -123,7 +123,8 @@ BOOL CAboutDlg::OnInitDialog() {
                     &title);
     // A script the dialog's own font may not have: the language's face, at
     // the template's 8 points.
-    m_font = CreateLanguageFont(m_language, LanguageFace::System, static_cast<int>(WindowDpi(m_hWnd)), ABOUT_FONT_TENTHS);
+    m_font =
+        CreateLanguageFont(m_language, LanguageFace::System, static_cast<int>(WindowDpi(m_hWnd)), ABOUT_FONT_TENTHS);
     if (m_font != nullptr)
         for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
             ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
