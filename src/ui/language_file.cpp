@@ -148,9 +148,11 @@ std::wstring LanguageFileText(const Language& l) {
 }
 
 void ApplyLanguageToSkin(SkinTables& skin, const Language& language) {
-    for (const auto& [where, caption] : language.captions) {
-        const auto [table, n] = where;
-        const auto put = [&](auto& areas) {
+    for (const auto& entry : language.captions) {
+        const CaptionTable table = entry.first.first;
+        const int32_t n = entry.first.second;
+        const std::wstring& caption = entry.second;
+        const auto put = [n, &caption](auto& areas) {
             if (n >= 0 && static_cast<size_t>(n) < areas.size()) areas[static_cast<size_t>(n)].caption = caption;
         };
         switch (table) {
