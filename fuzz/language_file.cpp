@@ -3,6 +3,7 @@
 // the status lines, the tray tip and the screen readers' tree in it; written
 // again, it reads back to the same language.
 #include "app/language_choice.h"
+#include "base/utf8.h"
 #include "harness.h"
 #include "ui/access_tree.h"
 #include "ui/frame.h"
@@ -17,25 +18,6 @@ namespace {
 // the language has something of the skin's to replace.
 const char* const SKIN = "[BUTTONPOS]\r\n0=save,1,2,30,20,Save,b\r\n1=status,40,2,300,20,,s\r\n"
                          "[FUN_STRING]\r\n1=Left Click\r\n";
-
-// UTF-16LE with its byte-order mark, as skingen writes language files.
-std::string Utf16(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    const auto put = [&bytes](uint32_t unit) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>((unit >> 8) & 0xFF));
-    };
-    for (wchar_t ch : text) {
-        const uint32_t c = static_cast<uint32_t>(ch);
-        if (c >= 0x10000) {
-            put(0xD800 + ((c - 0x10000) >> 10));
-            put(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            put(c);
-        }
-    }
-    return bytes;
-}
 
 }  // namespace
 
@@ -72,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WarningTree(program.skin, 0, *language);
 
     // What the program would write of it reads back as the same language.
-    w->text.Put(L"C:\\again.ini", Utf16(LanguageFileText(*language)));
+    w->text.Put(L"C:\\again.ini", ToUtf16LeFile(LanguageFileText(*language)));
     const std::optional<Language> back = ReadLanguageFile(w->text, L"C:\\again.ini", language->tag);
     if (language->tag == L"de") {
         fuzz::Check(back.has_value(), "a language written is a language");

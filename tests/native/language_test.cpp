@@ -35,16 +35,6 @@ namespace fs = std::filesystem;
 
 std::string Narrow(const std::wstring& text) { return ToUtf8(text); }
 
-// A file's bytes as the program writes language files: UTF-16LE, BOM first.
-std::string Utf16(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
-    }
-    return bytes;
-}
-
 // A UI that says which display language Windows has.
 class LocalUi : public fakes::FakeUi {
 public:
@@ -210,7 +200,7 @@ TEST(LanguageTexts, AFileWrittenIsReadBackWhole) {
     l.captions[{CaptionTable::Functions, 54}] = L"Nicht belegt";
     l.captions[{CaptionTable::Warning, 2}] = L"\u5de6\u952e";
     fakes::TextProfileFile files;
-    files.Put(L"x.ini", Utf16(LanguageFileText(l)));
+    files.Put(L"x.ini", ToUtf16LeFile(LanguageFileText(l)));
     const std::optional<Language> back = ReadLanguageFile(files, L"x.ini", L"xx");
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->name, l.name);
@@ -227,7 +217,7 @@ TEST(LanguageTexts, AFileWrittenIsReadBackWhole) {
 TEST(LanguageTexts, ABrokenFileGivesWhatItCanAndEnglishForTheRest) {
     fakes::TextProfileFile files;
     files.Put(L"de.ini",
-              Utf16(L"[Language]\r\nName=Deutsch\r\nFontSize=500\r\nMenuCharWidth=x\r\n"
+              ToUtf16LeFile(L"[Language]\r\nName=Deutsch\r\nFontSize=500\r\nMenuCharWidth=x\r\n"
                     L"[Texts]\r\nRecord=Aufnehmen\r\nStatusActivate=Taste klicken\r\nAccButtonSlot=Taste %2: %1\r\n"
                     L"[Main]\r\n0=Speichern\r\n12=\r\n[Functions]\r\n0=Nichts\r\n"));
     const std::optional<Language> l = ReadLanguageFile(files, L"de.ini", L"de");
@@ -332,7 +322,7 @@ protected:
         // As the program's files are: UTF-16, whatever the script.
         const std::string text = "[Language]\nName=" + name + "\n[Texts]\nFileMissing=" + name + " missing\nStatusWorking=" +
                                  name + " works\n" + extra + "[Main]\n0=" + save + "\n[Functions]\n1=" + name + " click\n";
-        Write(dir / "skins" / "lang" / (tag + ".ini"), Utf16(*FromUtf8(text)));
+        Write(dir / "skins" / "lang" / (tag + ".ini"), ToUtf16LeFile(*FromUtf8(text)));
     }
     std::wstring ConfigValue() {
         return files.Read(program.paths.configPath, L"Language", L"Name", 32);

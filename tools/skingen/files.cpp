@@ -278,17 +278,8 @@ std::wstring LanguageSourceText(const std::string& bytes, const std::string& nam
 }
 
 Bytes EncodeUtf16File(const std::wstring& text) {
-    Bytes b = {0xFF, 0xFE};
-    for (wchar_t ch : text) {
-        const uint32_t c = static_cast<uint32_t>(ch);
-        if (c >= 0x10000) {
-            Put16(b, 0xD800 + ((c - 0x10000) >> 10));
-            Put16(b, 0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            Put16(b, c);
-        }
-    }
-    return b;
+    const std::string bytes = kdx::ToUtf16LeFile(text);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 }  // namespace skingen
