@@ -16,6 +16,9 @@ target_link_libraries(kdx_win PUBLIC kdx_core ${KDX_WIN_LIBS})
 if(NOT KDX_DATA_DIR)
   message(FATAL_ERROR "Set KDX_DATA_DIR to the native build's program-data folder (scripts/build.sh does)")
 endif()
+# The generated program data as Wine sees it (drive Z: is the root): the
+# language checks and the start-up benchmark read the shipped files.
+string(REPLACE "/" "\\\\" KDX_DATA_DIR_WINE "${KDX_DATA_DIR}")
 configure_file(${KDX_DATA_DIR}/KDX_Lumo.ico ${CMAKE_BINARY_DIR}/res/KDX_Lumo.ico COPYONLY)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/res -I${CMAKE_SOURCE_DIR}/src/app/win32 -I${CMAKE_SOURCE_DIR}/src -I${CMAKE_SOURCE_DIR}/packaging/windows -I${CMAKE_BINARY_DIR}/generated -c 65001")
 enable_language(RC)
@@ -46,6 +49,7 @@ if(EXISTS /usr/src/googletest/CMakeLists.txt)
     add_executable(win_tests ${KDX_WIN_TESTS} ${CMAKE_SOURCE_DIR}/src/app/win32/KDX_Lumo.rc)
     target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(win_tests PRIVATE kdx_win kdxctl_verbs gtest gtest_main)
+    target_compile_definitions(win_tests PRIVATE "KDX_PROGRAM_DATA_W=L\"Z:${KDX_DATA_DIR_WINE}\"")
     target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/kdxctl)
     # A library no system has, beside the tests (the DPI look-up test).
     add_library(kdx_planted SHARED ${CMAKE_SOURCE_DIR}/tests/win/planted/planted.cpp)
@@ -61,6 +65,7 @@ if(KDX_WIN_BENCH)
   add_executable(win_bench ${KDX_WIN_BENCH})
   target_link_libraries(win_bench PRIVATE kdx_win)
   target_include_directories(win_bench PRIVATE ${CMAKE_SOURCE_DIR}/bench/win ${CMAKE_SOURCE_DIR}/bench)
+  target_compile_definitions(win_bench PRIVATE "KDX_PROGRAM_DATA_W=L\"Z:${KDX_DATA_DIR_WINE}\"")
 endif()
 
 # A plain application window the end-to-end tests start under several names.

@@ -7,6 +7,7 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
     wine wine64 xvfb xauth x11-utils xdotool imagemagick fonts-wqy-zenhei fonts-dejavu-core
+    fonts-ipafont-gothic fonts-dejavu-extra locales
     nsis zip unzip p7zip-full
     clang-14 libclang-rt-14-dev
     dpkg-dev lintian mmdebstrap debian-archive-keyring
@@ -21,3 +22,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# Wine speaks a language only where its Unix locale exists: the languages'
+# tests start the program under these.
+LOCALES=(de_DE fr_FR es_ES pt_BR ja_JP ko_KR zh_CN zh_TW)
+for l in "${LOCALES[@]}"; do
+    locale -a 2>/dev/null | grep -qix "$l.utf8" || localedef -i "$l" -f UTF-8 "$l.UTF-8"
+done

@@ -31,7 +31,7 @@ ManifestDPIAware true
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 ; The program's single-instance mutex: it exists while KDX_Lumo runs.
 !define INSTANCE_MUTEX "CKDX_LumoApp"
-!define RUNNING_TEXT "KDX_Lumo is running.$\r$\n$\r$\nEnd it (right-click its tray icon, then Exit Driver) and choose Retry, or choose Cancel to stop."
+!define RUNNING_TEXT "$(RunningText)"
 ; Silent runs that find the program running end with this code.
 !define EXIT_RUNNING 2
 
@@ -72,7 +72,7 @@ ShowUninstDetails nevershow
 ; starts exactly as from the Start menu (its folder, no arguments), not as a
 ; child of Setup.
 !define MUI_FINISHPAGE_RUN
-!define MUI_FINISHPAGE_RUN_TEXT "Start KDX_Lumo now"
+!define MUI_FINISHPAGE_RUN_TEXT "$(StartNowText)"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartAsTheShortcutDoes
 
 !insertmacro MUI_PAGE_WELCOME
@@ -82,7 +82,8 @@ ShowUninstDetails nevershow
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
-!insertmacro MUI_LANGUAGE "English"
+; Its languages and the program's own strings in each.
+!include "${__FILEDIR__}\languages.nsh"
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
@@ -195,7 +196,7 @@ Section "KDX_Lumo" SecProgram
 SectionEnd
 
 ; At sign-in the program starts hidden, with its tray icon (/tray).
-Section "Start KDX_Lumo when I sign in" SecAutostart
+Section "$(AutostartSection)" SecAutostart
   CreateShortcut "$SMSTARTUP\${PRODUCT}.lnk" "$INSTDIR\${EXE}" "/tray" "$INSTDIR\${EXE}" 0
 SectionEnd
 
@@ -277,7 +278,7 @@ Section "Uninstall"
   Call un.RemoveFileTypes
 
   MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
-    "Also delete your KDX_Lumo settings and macros (config.ini and Macro.dat)?$\r$\n$\r$\nChoose No to keep them for a later install." \
+    "$(KeepSettingsQuestion)" \
     /SD IDNO IDNO keep
   Delete "$INSTDIR\config.ini"
   Delete "$INSTDIR\Macro.dat"

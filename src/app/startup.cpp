@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/share/commit_together.h"
+#include "app/language_choice.h"
 #include "base/program.h"
 #include "config/config_store.h"
 #include "device/discovery.h"
@@ -80,14 +81,17 @@ bool RunStartup(Program& p, MainWindowSteps& window) {
     window.SetTitle(PRODUCT_NAME);
 
     p.paths.skinsDir = p.paths.appDir + L"\\skins";
-    if (!LoadSkinTables(p)) {
-        RunCloseSequence(p, window);
-        return false;
-    }
     p.paths.configPath = p.paths.appDir + L"\\config.ini";
     // An import or restore that a crash cut short is completed before
     // anything is read.
     FinishPendingChange(p);
+    // Before anything is shown: the skin's texts, a message about a missing
+    // skin file and the window's font are in the user's language.
+    LoadStartupLanguage(p);
+    if (!LoadSkinTables(p)) {
+        RunCloseSequence(p, window);
+        return false;
+    }
     // A config.ini that cannot be read (another program holds it) is not
     // taken for one of zeros: nothing of it is pushed or saved.
     const bool profileLoaded = LoadStartupProfile(p);

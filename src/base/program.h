@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/language.h"
 #include "base/paths.h"
 #include "base/save_failure.h"
 #include "base/save_queue.h"
@@ -38,18 +39,15 @@ struct Ports {
     FileStorePort* store = nullptr;
 };
 
-// Texts the program shows, exactly as the user sees them.
+// Texts the program shows, exactly as the user sees them in English; in the
+// program they come from Program::language, which may speak another.
 inline const std::wstring PRODUCT_NAME = L"KORVIX3";
-inline const std::wstring TEXT_FILE_MISSING = L"\u627e\u4e0d\u5230\u914d\u7f6e\u6587\u4ef6";      // 找不到配置文件
-inline const std::wstring TEXT_SKIN_VALUE_BAD = L"\u52a0\u8f7dini\u9519\u8bef\uff01";              // 加载ini错误！
-inline const std::wstring TEXT_COLOR_PICK_WITHDRAWN =
-    L"\u53d6\u8272\u952e\u65e0\u6548,\u8bf7\u8bbe\u7f6e\u4e3a\u5176\u4ed6\u952e";                  // 取色键无效,请设置为其他键
-inline const std::wstring TEXT_OVERFLOW = L"Overflow!!!";
-inline const std::wstring TEXT_SAVE_FAILED = L"The settings could not be saved to:";
-inline const std::wstring TEXT_SAVE_FAILED_ADVICE =
-    PRODUCT_NAME + L" keeps its settings beside the program, so its folder must be writable. The installer "
-    L"puts the program in your own user folder, where it can save them: install it again with the installer, "
-    L"or make this folder writable.";
+inline const std::wstring TEXT_FILE_MISSING = EnglishText(TextId::FileMissing);
+inline const std::wstring TEXT_SKIN_VALUE_BAD = EnglishText(TextId::SkinValueBad);
+inline const std::wstring TEXT_COLOR_PICK_WITHDRAWN = EnglishText(TextId::ColorPickWithdrawn);
+inline const std::wstring TEXT_OVERFLOW = EnglishText(TextId::Overflow);
+inline const std::wstring TEXT_SAVE_FAILED = EnglishText(TextId::SaveFailed);
+inline const std::wstring TEXT_SAVE_FAILED_ADVICE = EnglishText(TextId::SaveFailedAdvice);
 
 // Calls from the core back into the window layer; empty where there is none.
 struct UiHooks {
@@ -76,6 +74,9 @@ struct Program {
     Ports ports;
     UiHooks hooks;
     Paths paths;
+    // The texts and font the program speaks in (English until start-up
+    // reads the user's language).
+    LanguageHolder language;
 
     // Building and sending a feature report is one step with respect to
     // every other sender and to the model updates it is built from: both

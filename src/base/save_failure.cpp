@@ -15,22 +15,18 @@ struct BatchState {
 };
 thread_local BatchState tBatch;
 
-const std::wstring TEXT_READ_FAILED = L"The settings could not be read from:";
-const std::wstring TEXT_READ_FAILED_ADVICE =
-    L"Another program may be using the file. Nothing was loaded and nothing was changed; try again in a moment.";
-
 void Post(Program& program, const std::wstring& text) {
     if (program.ports.ui != nullptr) program.ports.ui->PostMessageBox(text);
 }
 
 }  // namespace
 
-std::wstring SaveFailedText(const std::wstring& files) {
-    return TEXT_SAVE_FAILED + L"\n\n" + files + L"\n\n" + TEXT_SAVE_FAILED_ADVICE;
+std::wstring SaveFailedText(const std::wstring& files, const Language& language) {
+    return language[TextId::SaveFailed] + L"\n\n" + files + L"\n\n" + language[TextId::SaveFailedAdvice];
 }
 
-std::wstring ReadFailedText(const std::wstring& file) {
-    return TEXT_READ_FAILED + L"\n\n" + file + L"\n\n" + TEXT_READ_FAILED_ADVICE;
+std::wstring ReadFailedText(const std::wstring& file, const Language& language) {
+    return language[TextId::ReadFailed] + L"\n\n" + file + L"\n\n" + language[TextId::ReadFailedAdvice];
 }
 
 void TellSaveOutcomes(Program& program, const std::vector<FileSaveOutcome>& outcomes) {
@@ -49,7 +45,7 @@ void TellSaveOutcomes(Program& program, const std::vector<FileSaveOutcome>& outc
     if (told.empty()) return;
     std::wstring list;
     for (const std::wstring& file : told) list += (list.empty() ? L"" : L"\n") + file;
-    Post(program, SaveFailedText(list));
+    Post(program, SaveFailedText(list, *program.language.Get()));
 }
 
 void NotifySaveFailed(Program& program, const std::wstring& file) {
@@ -65,7 +61,7 @@ void NotifyReadFailed(Program& program, const std::wstring& file) {
         std::lock_guard<std::mutex> guard(program.fileEpisodes.mutex);
         if (!program.fileEpisodes.readFailed.insert(file).second) return;
     }
-    Post(program, ReadFailedText(file));
+    Post(program, ReadFailedText(file, *program.language.Get()));
 }
 
 void NoteReadSucceeded(Program& program, const std::wstring& file) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/language.h"
 #include "platform/ports.h"
 
 namespace kdx {
@@ -32,8 +33,8 @@ struct FileSaveOutcome {
 };
 
 // The texts of the boxes for the files that could not be written / read.
-std::wstring SaveFailedText(const std::wstring& files);
-std::wstring ReadFailedText(const std::wstring& file);
+std::wstring SaveFailedText(const std::wstring& files, const Language& language = BuiltInEnglish());
+std::wstring ReadFailedText(const std::wstring& file, const Language& language = BuiltInEnglish());
 
 // What one operation's saves did, in order: a file written ends its
 // episode; a file refused opens one and is told, unless its episode is open

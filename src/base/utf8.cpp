@@ -94,4 +94,24 @@ std::optional<std::wstring> FromUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string ToUtf16LeFile(std::wstring_view text) {
+    std::string out;
+    out.reserve(2 + text.size() * 2);
+    out += "\xFF\xFE";
+    const auto put = [&out](uint32_t unit) {
+        out.push_back(static_cast<char>(unit & 0xFF));
+        out.push_back(static_cast<char>((unit >> 8) & 0xFF));
+    };
+    for (wchar_t ch : text) {
+        const uint32_t c = static_cast<uint32_t>(ch);
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace kdx

@@ -18,4 +18,9 @@ std::string ToUtf8(std::wstring_view text);
 // starts a sequence (F5..FF) makes the whole text invalid, and gives nothing.
 std::optional<std::wstring> FromUtf8(std::string_view bytes);
 
+// A file's bytes in UTF-16LE with its byte-order mark first, what the profile
+// functions read as Unicode: a code point above U+FFFF (32-bit wchar_t) as a
+// surrogate pair, every other unit as it is.
+std::string ToUtf16LeFile(std::wstring_view text);
+
 }  // namespace kdx

@@ -14,7 +14,6 @@ namespace {
 constexpr size_t NARROW_VALUE_CHARS = 4;  // button codes, levels, wheel, lighting, CurConfig
 constexpr size_t DPI_VALUE_CHARS = 9;     // DPI codes and their enable flags
 
-const wchar_t* const PROFILE_FILTER = L"All Files(*.ini)|*.ini||";
 
 std::wstring KeyName(int button) { return L"K" + std::to_wstring(button); }
 std::wstring DpiSetKey(int level) { return L"DPI_SET" + std::to_wstring(level + 1); }
@@ -170,7 +169,7 @@ bool SaveDpiLevel(Program& program, const std::wstring& file, int number) {
 
 void ImportProfile(Program& program) {
     FileDialogRequest request;
-    request.filter = PROFILE_FILTER;
+    request.filter = OneKindFilter(program.language.Text(TextId::ProfileFiles), L"*.ini");
     request.initialFolder = program.paths.appDir;
     const std::optional<std::wstring> chosen = program.ports.ui->AskOpenFile(request);
     if (!chosen) return;
@@ -179,7 +178,7 @@ void ImportProfile(Program& program) {
 
 void ExportProfile(Program& program) {
     FileDialogRequest request;
-    request.filter = PROFILE_FILTER;
+    request.filter = OneKindFilter(program.language.Text(TextId::ProfileFiles), L"*.ini");
     request.defaultExtension = L"ini";
     request.initialFolder = program.paths.appDir;
     request.confirmOverwrite = true;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/utf8.h"
 #include "config/file_replace.h"
 
 namespace kdx {
@@ -58,25 +59,8 @@ Document Decode(const std::string& bytes, const ByteTextCodec& codec) {
 std::string Encode(const Document& doc, const ByteTextCodec& codec) {
     std::string out;
     // Text the file's code page cannot hold: the file becomes UTF-16.
-    if (doc.encoding == Encoding::Utf16Le || !codec.Encode(doc.text, out)) {
-        out.clear();
-        out.reserve(2 + doc.text.size() * 2 + doc.oddByte.size());
-        out += "\xFF\xFE";
-        const auto put = [&](uint32_t unit) {
-            out.push_back(static_cast<char>(unit & 0xFF));
-            out.push_back(static_cast<char>((unit >> 8) & 0xFF));
-        };
-        for (wchar_t ch : doc.text) {
-            const uint32_t c = static_cast<uint32_t>(ch);
-            if (c >= 0x10000) {
-                put(0xD800 + ((c - 0x10000) >> 10));
-                put(0xDC00 + ((c - 0x10000) & 0x3FF));
-            } else {
-                put(c);
-            }
-        }
-        out += doc.oddByte;
-    }
+    if (doc.encoding == Encoding::Utf16Le || !codec.Encode(doc.text, out))
+        out = ToUtf16LeFile(doc.text) + doc.oddByte;
     return out;
 }
 

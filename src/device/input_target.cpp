@@ -12,9 +12,9 @@ constexpr size_t WARNED_WINDOWS_KEPT = 256;
 
 }  // namespace
 
-std::wstring InputRefusedText(const std::wstring& program) {
-    return L"Keys can't reach " + (program.empty() ? std::wstring(L"this window") : program) +
-           L": it runs as administrator";
+std::wstring InputRefusedText(const std::wstring& program, const Language& language) {
+    return language.Format(TextId::InputRefused,
+                           {program.empty() ? language[TextId::InputRefusedThisWindow] : program});
 }
 
 bool FirstRefusal(std::set<uint64_t>& warned, uint64_t window, bool refuses) {
@@ -42,7 +42,8 @@ void NoteInputTarget(Program& program) {
         std::lock_guard<std::mutex> guard(state.mutex);
         if (!FirstRefusal(state.warned, window, refuses)) return;
     }
-    if (program.ports.ui) program.ports.ui->ShowNotice(InputRefusedText(foreground->ProgramOf(window)));
+    if (program.ports.ui)
+        program.ports.ui->ShowNotice(InputRefusedText(foreground->ProgramOf(window), *program.language.Get()));
 }
 
 }  // namespace kdx

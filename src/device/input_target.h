@@ -9,12 +9,14 @@
 #include <set>
 #include <string>
 
+#include "base/language.h"
+
 namespace kdx {
 
 struct Program;
 
 // The text of the on-screen display; `program` may be empty.
-std::wstring InputRefusedText(const std::wstring& program);
+std::wstring InputRefusedText(const std::wstring& program, const Language& language = BuiltInEnglish());
 
 // Whether to warn about `window`: it refuses input and has not been warned
 // about. Remembers it (a bounded number of windows; the oldest go first when

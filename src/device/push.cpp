@@ -92,7 +92,8 @@ void WithdrawColorPick(Program& program) {
         }
     }
     if (program.ports.ui)
-        for (int i = 0; i < withdrawn; ++i) program.ports.ui->PostMessageBox(TEXT_COLOR_PICK_WITHDRAWN);
+        for (int i = 0; i < withdrawn; ++i)
+            program.ports.ui->PostMessageBox(program.language.Text(TextId::ColorPickWithdrawn));
 }
 
 void ArmActivation(Program& program, int button) {

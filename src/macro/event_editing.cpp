@@ -74,7 +74,7 @@ void InsertMacroEvent(Program& program, int macroIndex, int position, uint8_t vi
             program.editing.currentEventLine += 2;
         }
     }
-    if (full && program.ports.ui) program.ports.ui->MessageBox(TEXT_OVERFLOW);
+    if (full && program.ports.ui) program.ports.ui->MessageBox(program.language.Text(TextId::Overflow));
 }
 
 void DeleteMacroEvent(Program& program, int macroIndex, int eventIndex) {

@@ -14,7 +14,6 @@ namespace kdx {
 namespace {
 
 constexpr size_t MACRO_VARIATION_BUFFER = 8;
-const std::wstring MACRO_FILE_FILTER = L"All Files(*.dat)|*.dat||";
 const std::wstring MACRO_FILE_EXTENSION = L"dat";
 // The count is read from its first two characters, a record in full (the
 // buffer holds the terminating zero too).
@@ -75,7 +74,8 @@ bool LoadMacros(Program& program, const std::wstring& file) {
     ProfileFilePort& files = *program.ports.files;
     // The message comes first and the reads still happen: they find nothing,
     // so the table ends up empty.
-    if (!files.Exists(file) && program.ports.ui) program.ports.ui->MessageBox(TEXT_FILE_MISSING);
+    if (!files.Exists(file) && program.ports.ui)
+        program.ports.ui->MessageBox(program.language.Text(TextId::FileMissing));
 
     // Decoded outside the lock so that the listener never waits on file reads.
     const auto table = std::make_unique<std::optional<MacroTable>>(ReadMacroFile(files, file));
@@ -104,7 +104,7 @@ void ImportMacros(Program& program) {
     UiPort* ui = program.ports.ui;
     if (ui == nullptr) return;
     FileDialogRequest request;
-    request.filter = MACRO_FILE_FILTER;
+    request.filter = OneKindFilter(program.language.Text(TextId::MacroFiles), L"*.dat");
     request.initialFolder = program.paths.appDir;
     const std::optional<std::wstring> chosen = ui->AskOpenFile(request);
     if (!chosen) return;
@@ -117,7 +117,7 @@ void ExportMacros(Program& program) {
     UiPort* ui = program.ports.ui;
     if (ui == nullptr) return;
     FileDialogRequest request;
-    request.filter = MACRO_FILE_FILTER;
+    request.filter = OneKindFilter(program.language.Text(TextId::MacroFiles), L"*.dat");
     request.defaultExtension = MACRO_FILE_EXTENSION;
     request.initialFolder = program.paths.appDir;
     request.confirmOverwrite = true;

@@ -221,6 +221,14 @@ struct FileDialogRequest {
     bool confirmOverwrite = false;
 };
 
+// A filter of one kind of file, "All Files(*.ini)|*.ini||": the name shown
+// (a bar in it, which would end it, becomes a blank) and the pattern.
+inline std::wstring OneKindFilter(std::wstring name, const std::wstring& pattern) {
+    for (wchar_t& c : name)
+        if (c == L'|') c = L' ';
+    return name + L"|" + pattern + L"||";
+}
+
 // What the core asks of the user interface; callable from any thread.
 class UiPort {
 public:
@@ -241,6 +249,9 @@ public:
     // Modal, Yes and No buttons, captioned as MessageBox: true for Yes. Only
     // the window's thread asks. Where nobody can answer: No.
     virtual bool AskYesNo(const std::wstring& /*question*/) { return false; }
+    // The user's Windows display language (GetUserDefaultUILanguage, a
+    // LANGID); English (United States) where there is none.
+    virtual uint16_t DisplayLanguage() { return 0x0409; }
 };
 
 }  // namespace kdx

@@ -54,9 +54,9 @@ std::wstring Caption(const SkinButton& b, const std::wstring& otherwise) {
 
 std::wstring Number(int n) { return std::to_wstring(n); }
 
-std::wstring DpiText(int code) {
+std::wstring DpiText(const Language& t, int code) {
     const std::string_view label = DpiCodeLabel(code);
-    return std::wstring(label.begin(), label.end()) + L" dpi";
+    return t.Format(TextId::AccDpiValue, {std::wstring(label.begin(), label.end())});
 }
 
 std::wstring FunctionLabel(const Program& program, int32_t code) {
@@ -68,7 +68,7 @@ std::wstring FunctionLabel(const Program& program, int32_t code) {
     return program.skin.functionNames[static_cast<size_t>(code)];
 }
 
-AccNode MainNode(Program& program, int i) {
+AccNode MainNode(Program& program, const Language& t, int i) {
     const SkinTables& skin = program.skin;
     const ProfileSettings& s = program.config.settings;
     const SkinButton& b = skin.mainButtons[static_cast<size_t>(i)];
@@ -76,93 +76,111 @@ AccNode MainNode(Program& program, int i) {
     n.area = Main(i);
     n.location = b.AsRect();
     n.state = ACC_FOCUSABLE;
-    n.defaultAction = L"Press";
+    n.defaultAction = t[TextId::ActPress];
     if (i >= AREA_PROFILE_FIRST && i < AREA_PROFILE_FIRST + PROFILE_COUNT) {
         const int profile = i - AREA_PROFILE_FIRST + 1;
-        n.name = Caption(b, L"Profile " + Number(profile));
+        n.name = Caption(b, t.Format(TextId::ProfileNumber, {Number(profile)}));
         n.role = AccRole::RadioButton;
         if (program.config.currentProfile == profile) n.state |= ACC_CHECKED;
-        n.defaultAction = L"Check";
+        n.defaultAction = t[TextId::ActCheck];
     } else if (i >= AREA_TAB_FIRST && i < AREA_TAB_FIRST + 3) {
-        static const wchar_t* const names[] = {L"Buttons", L"Macros", L"Lighting"};
-        n.name = Caption(b, names[i - AREA_TAB_FIRST]);
+        static const TextId names[] = {TextId::AccTabButtons, TextId::AccTabMacros, TextId::AccTabLighting};
+        n.name = Caption(b, t[names[i - AREA_TAB_FIRST]]);
         n.role = AccRole::PageTab;
         if (program.page.page == i - AREA_TAB_FIRST) n.state |= ACC_SELECTED;
-        n.defaultAction = L"Switch";
+        n.defaultAction = t[TextId::ActSwitch];
     } else if (i >= AREA_SLOT_FIRST && i < AREA_SLOT_FIRST + BUTTON_COUNT) {
         const int button = i - AREA_SLOT_FIRST + 1;
-        n.name = L"Button " + Number(button) + L": " + FunctionLabel(program, s.keyFunction[button - 1]);
+        n.name = t.Format(TextId::AccButtonSlot, {Number(button), FunctionLabel(program, s.keyFunction[button - 1])});
         n.state |= ACC_HAS_POPUP;
-        n.defaultAction = L"Open";
+        n.defaultAction = t[TextId::ActOpen];
     } else if (i >= AREA_DPI_SWITCH_FIRST && i < AREA_DPI_SWITCH_FIRST + DPI_LEVEL_COUNT) {
         const int level = i - AREA_DPI_SWITCH_FIRST;
-        n.name = Caption(b, L"DPI level " + Number(level + 1));
+        n.name = Caption(b, t.Format(TextId::AccDpiLevel, {Number(level + 1)}));
         n.role = AccRole::CheckBox;
         if (s.dpiSetEnabled[level]) n.state |= ACC_CHECKED;
-        n.defaultAction = s.dpiSetEnabled[level] ? L"Uncheck" : L"Check";
+        n.defaultAction = t[s.dpiSetEnabled[level] ? TextId::ActUncheck : TextId::ActCheck];
     } else if (i >= AREA_DPI_SELECT_FIRST && i < AREA_DPI_SELECT_FIRST + DPI_LEVEL_COUNT) {
         const int level = i - AREA_DPI_SELECT_FIRST;
-        n.name = Caption(b, L"DPI level " + Number(level + 1) + L" active");
+        n.name = Caption(b, t.Format(TextId::AccDpiLevelActive, {Number(level + 1)}));
         n.role = AccRole::RadioButton;
         if (s.dpiLevel == level) n.state |= ACC_CHECKED;
         if (!s.dpiSetEnabled[level]) n.state |= ACC_UNAVAILABLE;
-        n.defaultAction = L"Check";
+        n.defaultAction = t[TextId::ActCheck];
     } else if (i == AREA_WHEEL_0 || i == AREA_WHEEL_0 + 1) {
-        n.name = Caption(b, i == AREA_WHEEL_0 ? L"Wheel normal" : L"Wheel reversed");
+        n.name = Caption(b, t[i == AREA_WHEEL_0 ? TextId::AccWheelNormal : TextId::AccWheelReversed]);
         n.role = AccRole::RadioButton;
         if (s.wheelStatus == i - AREA_WHEEL_0) n.state |= ACC_CHECKED;
-        n.defaultAction = L"Check";
+        n.defaultAction = t[TextId::ActCheck];
     } else {
-        static const wchar_t* const strip[] = {L"Save", L"", L"Discard and hide", L"Apply", L"", L"", L"", L"", L"",
-                                               L"", L"", L"", L"Minimise", L"Hide to tray", L"Import profile",
-                                               L"Export profile", L"Factory reset"};
-        n.name = Caption(b, i < AREA_SLOT_FIRST ? strip[i] : L"");
+        // The strip's areas by number; none: no name of its own.
+        static const struct {
+            int area;
+            TextId name;
+        } strip[] = {{AREA_SAVE, TextId::AccSave},         {AREA_DISCARD, TextId::AccDiscard},
+                     {AREA_APPLY, TextId::AccApply},       {AREA_MINIMISE, TextId::AccMinimise},
+                     {AREA_HIDE, TextId::AccHide},         {AREA_IMPORT, TextId::AccImportProfile},
+                     {AREA_EXPORT, TextId::AccExportProfile}, {AREA_RESET, TextId::AccFactoryReset}};
+        std::wstring otherwise;
+        for (const auto& e : strip)
+            if (e.area == i) otherwise = t[e.name];
+        n.name = Caption(b, otherwise);
     }
     return n;
 }
 
-AccNode SliderNode(Program& program, int level) {
+AccNode SliderNode(Program& program, const Language& t, int level) {
     const ProfileSettings& s = program.config.settings;
     AccNode n;
     n.area = {AreaTable::Slider, level};
-    n.name = L"DPI level " + Number(level + 1) + L" slider";
+    n.name = t.Format(TextId::AccDpiSlider, {Number(level + 1)});
     n.role = AccRole::Slider;
     n.state = ACC_FOCUSABLE;
     if (!s.dpiSetEnabled[level]) n.state |= ACC_UNAVAILABLE;
-    n.value = DpiText(s.dpiSet[level]);
+    n.value = DpiText(t, s.dpiSet[level]);
     n.location = AreaLocation(program.skin, n.area);
     return n;
 }
 
-AccNode ColorNode(Program& program, int i) {
+AccNode ColorNode(Program& program, const Language& t, int i) {
     const SkinButton& b = program.skin.colorButtons[static_cast<size_t>(i)];
-    static const wchar_t* const modes[] = {L"Colour cycle", L"Fast cycle", L"Steady", L"Off"};
+    static const TextId modes[] = {TextId::AccColourCycle, TextId::AccFastCycle, TextId::AccSteady,
+                                   TextId::AccLightOff};
     AccNode n;
     n.area = {AreaTable::Color, i};
-    n.name = Caption(b, modes[i % LIGHTING_MODES]);
+    n.name = Caption(b, t[modes[i % LIGHTING_MODES]]);
     n.role = AccRole::RadioButton;
     n.state = ACC_FOCUSABLE;
     if (program.config.settings.ledStatus == i) n.state |= ACC_CHECKED;
     n.location = b.AsRect();
-    n.defaultAction = L"Check";
+    n.defaultAction = t[TextId::ActCheck];
     return n;
 }
 
-AccNode AdvancedNode(Program& program, int i) {
+AccNode AdvancedNode(Program& program, const Language& t, int i) {
     const SkinButton& b = program.skin.advancedButtons[static_cast<size_t>(i)];
-    static const wchar_t* const names[] = {L"Import macros", L"Export macros", L"Add macro", L"Delete macro",
-                                           L"Record", L"Set repeat count", L"Repeat", L"", L"", L"", L"", L"", L"",
-                                           L"", L"Repeat until stopped", L"Delays as recorded", L"Fixed delays",
-                                           L"No delays"};
+    // Names of the page's areas by number, for a picture without a caption.
+    static const struct {
+        int area;
+        TextId name;
+    } names[] = {{0, TextId::AccImportMacros},      {1, TextId::AccExportMacros},
+                 {2, TextId::AccAddMacro},          {3, TextId::AccDeleteMacro},
+                 {ADVANCED_RECORD, TextId::Record}, {5, TextId::AccSetRepeatCount},
+                 {ADVANCED_REPEAT, TextId::AccRepeat}, {ADVANCED_UNTIL_STOPPED, TextId::AccRepeatUntilStopped},
+                 {ADVANCED_DELAYS_FIRST, TextId::AccDelaysRecorded}, {ADVANCED_DELAYS_FIRST + 1, TextId::AccDelaysFixed},
+                 {ADVANCED_DELAYS_LAST, TextId::AccDelaysNone}};
+    std::wstring otherwise;
+    for (const auto& e : names)
+        if (e.area == i) otherwise = t[e.name];
     AccNode n;
     n.area = {AreaTable::Advanced, i};
-    n.name = Caption(b, i >= 0 && i < static_cast<int>(std::size(names)) ? names[i] : L"");
+    n.name = Caption(b, otherwise);
     n.state = ACC_FOCUSABLE;
     n.location = b.AsRect();
-    n.defaultAction = L"Press";
+    n.defaultAction = t[TextId::ActPress];
     if (i == ADVANCED_RECORD) {
         const bool recording = program.editing.isRecording != 0;
-        n.name = recording ? L"Stop" : L"Record";
+        n.name = t[recording ? TextId::Stop : TextId::Record];
         if (recording) n.state |= ACC_PRESSED;
     } else if (i == ADVANCED_REPEAT || i == ADVANCED_UNTIL_STOPPED) {
         n.role = AccRole::CheckBox;
@@ -170,40 +188,40 @@ AccNode AdvancedNode(Program& program, int i) {
         const uint8_t mode = i == ADVANCED_REPEAT ? REPEAT_TIMES : REPEAT_UNTIL_STOPPED;
         if (current >= 0 && current < MAX_MACROS && program.macros.macros[current].repeatMode == mode)
             n.state |= ACC_CHECKED;
-        n.defaultAction = L"Toggle";
+        n.defaultAction = t[TextId::ActToggle];
     } else if (i >= ADVANCED_DELAYS_FIRST && i <= ADVANCED_DELAYS_LAST) {
         n.role = AccRole::RadioButton;
         if (program.editing.recordDelayMode == i - ADVANCED_DELAYS_FIRST) n.state |= ACC_CHECKED;
-        n.defaultAction = L"Check";
+        n.defaultAction = t[TextId::ActCheck];
     } else if (i == ADVANCED_INJECTED) {
         n.name = Caption(b, TEXT_INCLUDE_INJECTED);
         n.role = AccRole::CheckBox;
         if (program.editing.recordInjected != 0) n.state |= ACC_CHECKED;
-        n.defaultAction = L"Toggle";
+        n.defaultAction = t[TextId::ActToggle];
     }
     return n;
 }
 
-AccNode ControlNode(Program& program, int i) {
-    static const wchar_t* const names[] = {L"Macro name",   L"Macro list",        L"Macro events",
-                                           L"Repeat count", L"Fixed delay in ms", L"Variation in ms"};
+AccNode ControlNode(Program& program, const Language& t, int i) {
+    static const TextId names[] = {TextId::AccMacroName,   TextId::AccMacroList,   TextId::AccMacroEvents,
+                                   TextId::AccRepeatCount, TextId::AccFixedDelay, TextId::AccVariation};
     AccNode n;
     n.area = {AreaTable::Control, i};
-    n.name = names[i];
+    n.name = t[names[i]];
     n.role = (i == CONTROL_MACRO_LIST || i == CONTROL_EVENT_LIST) ? AccRole::List : AccRole::EditText;
     n.state = ACC_FOCUSABLE;
     n.location = AreaLocation(program.skin, n.area);
-    n.defaultAction = L"Focus";
+    n.defaultAction = t[TextId::ActFocus];
     return n;
 }
 
-AccNode NodeOf(Program& program, AreaRef a) {
+AccNode NodeOf(Program& program, const Language& t, AreaRef a) {
     switch (a.table) {
-        case AreaTable::Main: return MainNode(program, a.index);
-        case AreaTable::Color: return ColorNode(program, a.index);
-        case AreaTable::Advanced: return AdvancedNode(program, a.index);
-        case AreaTable::Slider: return SliderNode(program, a.index);
-        case AreaTable::Control: return ControlNode(program, a.index);
+        case AreaTable::Main: return MainNode(program, t, a.index);
+        case AreaTable::Color: return ColorNode(program, t, a.index);
+        case AreaTable::Advanced: return AdvancedNode(program, t, a.index);
+        case AreaTable::Slider: return SliderNode(program, t, a.index);
+        case AreaTable::Control: return ControlNode(program, t, a.index);
         case AreaTable::None: break;
     }
     return AccNode{};
@@ -295,20 +313,22 @@ std::vector<int32_t> SliderStopsInOrder(const SkinTables& skin, int level) {
 }
 
 std::wstring StatusLineForReaders(Program& program) {
-    if (program.device.devicePresent.load() == 0) return STATUS_NOT_CONNECTED;
+    const std::shared_ptr<const Language> language = program.language.Get();
+    if (program.device.devicePresent.load() == 0) return (*language)[TextId::StatusNotConnected];
     const DriverActivation& a = program.config.activation;
     if (program.editing.isRecording.load() && program.editing.recorderNote.load() == RECORDER_NOTE_HOOK_PUT_BACK)
         return TEXT_HOOK_PUT_BACK;
-    return StatusLineText(a.driverActive != 0, a.activationButton, true);
+    return StatusLineText(a.driverActive != 0, a.activationButton, true, *language);
 }
 
 std::vector<AccNode> MainWindowTree(Program& program) {
     std::vector<AccNode> tree;
     const AreaRef focus = program.keyboard.focus;
+    const std::shared_ptr<const Language> language = program.language.Get();
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         for (const AreaRef& a : FocusOrder(program.page.page)) {
-            AccNode n = NodeOf(program, a);
+            AccNode n = NodeOf(program, *language, a);
             if (a == focus) n.state |= ACC_FOCUSED;
             tree.push_back(std::move(n));
         }
@@ -329,6 +349,7 @@ int FocusedNode(const std::vector<AccNode>& tree) {
 
 std::vector<AccNode> FirstLevelMenuTree(Program& program, int32_t itemWidth, int32_t itemHeight, bool hasKeyboard) {
     std::vector<AccNode> tree;
+    const std::shared_ptr<const Language> language = program.language.Get();
     const int32_t hover = program.menu.menuHover;
     for (int32_t row = 1; row <= FIRST_LEVEL_IMAGE_ROWS; ++row) {
         AccNode n;
@@ -339,7 +360,7 @@ std::vector<AccNode> FirstLevelMenuTree(Program& program, int32_t itemWidth, int
         if (IsGroupRow(row)) n.state |= ACC_HAS_POPUP;
         if (row == hover) n.state |= hasKeyboard ? ACC_HOT | ACC_FOCUSED : ACC_HOT;
         n.location = RowRect(row, itemWidth, itemHeight);
-        n.defaultAction = IsGroupRow(row) ? L"Open" : L"Execute";
+        n.defaultAction = (*language)[IsGroupRow(row) ? TextId::ActOpen : TextId::ActExecute];
         tree.push_back(std::move(n));
     }
     return tree;
@@ -348,6 +369,7 @@ std::vector<AccNode> FirstLevelMenuTree(Program& program, int32_t itemWidth, int
 std::vector<AccNode> SecondLevelMenuTree(Program& program, int32_t group, int32_t rows, int32_t hover,
                                          int32_t itemWidth, int32_t itemHeight, bool hasKeyboard) {
     std::vector<AccNode> tree;
+    const std::shared_ptr<const Language> language = program.language.Get();
     const std::vector<std::wstring> labels = SecondLevelLabels(program, group, rows);
     for (int32_t row = 1; row <= rows; ++row) {
         AccNode n;
@@ -357,7 +379,7 @@ std::vector<AccNode> SecondLevelMenuTree(Program& program, int32_t group, int32_
         n.state = ACC_FOCUSABLE;
         if (row == hover) n.state |= hasKeyboard ? ACC_HOT | ACC_FOCUSED : ACC_HOT;
         n.location = RowRect(row, itemWidth, itemHeight);
-        n.defaultAction = L"Execute";
+        n.defaultAction = (*language)[TextId::ActExecute];
         tree.push_back(std::move(n));
     }
     return tree;
@@ -419,7 +441,7 @@ int NodeByPlace(const std::vector<AccNode>& nodes, int from, NavDirection direct
     return best;
 }
 
-std::vector<AccNode> WarningTree(const SkinTables& skin, int32_t warningHover) {
+std::vector<AccNode> WarningTree(const SkinTables& skin, int32_t warningHover, const Language& t) {
     std::vector<AccNode> tree;
     AccNode message;
     message.name = skin.warningButtons[WARNING_MESSAGE_AREA].caption;
@@ -427,16 +449,16 @@ std::vector<AccNode> WarningTree(const SkinTables& skin, int32_t warningHover) {
     message.location = skin.warningButtons[WARNING_MESSAGE_AREA].AsRect();
     tree.push_back(message);
     const int areas[] = {WARNING_OK_AREA, WARNING_CANCEL_AREA};
-    const wchar_t* const fallback[] = {L"OK", L"Cancel"};
+    const TextId fallback[] = {TextId::Ok, TextId::Cancel};
     for (int k = 0; k < 2; ++k) {
         const SkinButton& b = skin.warningButtons[static_cast<size_t>(areas[k])];
         AccNode n;
         n.area = {AreaTable::None, k == 0 ? WARNING_OK : WARNING_CANCEL};
-        n.name = Caption(b, fallback[k]);
+        n.name = Caption(b, t[fallback[k]]);
         n.state = ACC_FOCUSABLE;
         if (warningHover == n.area.index) n.state |= ACC_FOCUSED | ACC_HOT;
         n.location = b.AsRect();
-        n.defaultAction = L"Press";
+        n.defaultAction = t[TextId::ActPress];
         tree.push_back(std::move(n));
     }
     return tree;

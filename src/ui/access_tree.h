@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "base/language.h"
 #include "ui/page_state.h"
 #include "ui/skin/skin_tables.h"
 
@@ -88,6 +89,7 @@ enum class NavDirection : uint8_t { Up, Down, Left, Right };
 int NodeByPlace(const std::vector<AccNode>& nodes, int from, NavDirection direction);
 
 // The warning dialog: the message as static text, then OK and Cancel.
-std::vector<AccNode> WarningTree(const SkinTables& skin, int32_t warningHover);
+std::vector<AccNode> WarningTree(const SkinTables& skin, int32_t warningHover,
+                                 const Language& language = BuiltInEnglish());
 
 }  // namespace kdx

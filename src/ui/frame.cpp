@@ -136,6 +136,7 @@ std::wstring ResolutionLabel(const FrameSnapshot& s) {
 
 void Texts(PlanBuilder& out, const FrameSnapshot& s) {
     const SkinTables& skin = *s.skin;
+    const Language& language = s.language ? *s.language : BuiltInEnglish();
     int count = MAIN_PAGE_TEXT_COUNT;
     if (IsPage(s.page, PAGE_ADVANCED)) count = ADVANCED_PAGE_TEXT_COUNT;
     if (IsPage(s.page, PAGE_LIGHTING)) count = LIGHTING_PAGE_TEXT_COUNT;
@@ -145,15 +146,16 @@ void Texts(PlanBuilder& out, const FrameSnapshot& s) {
         if (n < STRIP_COUNT) {
             const SkinButton& b = skin.mainButtons[n];
             std::wstring text = n != STATUS_ENTRY ? b.caption
-                                : !s.mouseConnected ? std::wstring(STATUS_NOT_CONNECTED)
+                                : !s.mouseConnected ? language[TextId::StatusNotConnected]
                                 : s.hookPutBack     ? std::wstring(TEXT_HOOK_PUT_BACK)
-                                                    : StatusLineText(s.driverActive, s.activationButton, s.promptBlinkOn);
+                                                    : StatusLineText(s.driverActive, s.activationButton,
+                                                                     s.promptBlinkOn, language);
             out.Text(std::move(text), b, TextAlign::Centred, colour);
         } else if (IsPage(s.page, PAGE_ADVANCED)) {
             const int e = n - STRIP_COUNT;
             const SkinButton& b = skin.advancedButtons[e];
             std::wstring text = b.caption;
-            if (e == RECORD_ENTRY) text = s.isRecording ? L"Stop" : L"Record";
+            if (e == RECORD_ENTRY) text = language[s.isRecording ? TextId::Stop : TextId::Record];
             if (e == DOWN_COUNTER_ENTRY) text = L"[\u2193]" + std::to_wstring(s.downEventCount);
             if (e == UP_COUNTER_ENTRY) text = L"[\u2191]" + std::to_wstring(s.upEventCount);
             out.Text(std::move(text), b, TextAlign::Centred, e == s.advancedHover ? TEXT_RED : colour);
@@ -188,19 +190,20 @@ TextOrigin PlaceText(const FrameText& text, int32_t textWidth, int32_t textHeigh
     return origin;
 }
 
-std::wstring StatusLineText(bool driverActive, int32_t activationButton, bool promptBlinkOn) {
-    if (driverActive) return L"OK,driver is working...";
-    return L"Configuration done,click key [" + (promptBlinkOn ? std::to_wstring(activationButton) : L" ") +
-           L"] to start driver";
+std::wstring StatusLineText(bool driverActive, int32_t activationButton, bool promptBlinkOn,
+                            const Language& language) {
+    if (driverActive) return language[TextId::StatusWorking];
+    return language.Format(TextId::StatusActivate, {promptBlinkOn ? std::to_wstring(activationButton) : L" "});
 }
 
-std::wstring TrayTipText(bool connected) {
-    return connected ? PRODUCT_NAME : PRODUCT_NAME + L" - not connected";
+std::wstring TrayTipText(bool connected, const Language& language) {
+    return connected ? PRODUCT_NAME : language[TextId::TrayTipNotConnected];
 }
 
 FrameSnapshot TakeFrameSnapshot(Program& program) {
     FrameSnapshot s;
     s.skin = &program.skin;
+    s.language = program.language.Get();
     const PageState& page = program.page;
     s.page = page.page.load();
     s.mainHover = page.mainHover.load();

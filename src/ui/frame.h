@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/language.h"
 #include "config/config_model.h"
 #include "macro/macro_model.h"
 #include "ui/skin/skin_tables.h"
@@ -55,10 +57,9 @@ constexpr Colour TEXT_RED{255, 0, 0};
 // Centred in the area, or at the area's x + 5 and centred vertically.
 enum class TextAlign : uint8_t { Centred, LeftInset };
 constexpr int32_t TEXT_LEFT_INSET = 5;
-// The one font of the window: "宋体" at 10 points.
+// The one font of the window: the language's face and size ("宋体" at 10
+// points in English).
 enum class FrameFont : uint8_t { Song10 };
-inline const wchar_t* const FRAME_FONT_FACE = L"\u5b8b\u4f53";
-constexpr int FRAME_FONT_TENTHS = 100;
 
 struct FrameText {
     std::wstring text;
@@ -120,6 +121,8 @@ struct FrameSnapshot {
     bool previewDark = false;
 
     std::optional<Rect> focusRing;
+    // The texts the frame draws; none: English.
+    std::shared_ptr<const Language> language;
 };
 
 // Takes Program::lock for the model and macro fields.
@@ -137,11 +140,12 @@ FrameSnapshot TakeFrameSnapshot(Program& program);
 FramePlan ComposeFrame(const FrameSnapshot& snapshot);
 
 // The status line text while the mouse is connected.
-std::wstring StatusLineText(bool driverActive, int32_t activationButton, bool promptBlinkOn);
+std::wstring StatusLineText(bool driverActive, int32_t activationButton, bool promptBlinkOn,
+                            const Language& language = BuiltInEnglish());
 // The status line while the mouse is not connected (whatever the activation),
 // and the tray icon's tip in either case.
-inline const wchar_t* const STATUS_NOT_CONNECTED = L"KORVIX3 not connected,waiting for the mouse...";
-std::wstring TrayTipText(bool connected);
+inline const std::wstring STATUS_NOT_CONNECTED = EnglishText(TextId::StatusNotConnected);
+std::wstring TrayTipText(bool connected, const Language& language = BuiltInEnglish());
 
 inline constexpr int MAIN_PAGE_TEXT_COUNT = 37;
 // The strip's 17 texts and one for each advanced area.

@@ -4,13 +4,13 @@
 
 namespace kdx {
 
-std::wstring OsdDpiText(int dpiCode) {
+std::wstring OsdDpiText(int dpiCode, const Language& language) {
     const std::string_view label = DpiCodeLabel(dpiCode);
-    return L"DPI " + std::wstring(label.begin(), label.end());
+    return language.Format(TextId::OsdDpi, {std::wstring(label.begin(), label.end())});
 }
 
-std::wstring OsdProfileText(int profile, std::wstring_view program) {
-    std::wstring text = L"Profile " + std::to_wstring(profile);
+std::wstring OsdProfileText(int profile, std::wstring_view program, const Language& language) {
+    std::wstring text = language.Format(TextId::ProfileNumber, {std::to_wstring(profile)});
     if (!program.empty()) text += L" \u00b7 " + std::wstring(program);
     return text;
 }

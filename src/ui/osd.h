@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/language.h"
+
 namespace kdx {
 
 constexpr uint32_t OSD_HOLD_MS = 1200;
@@ -13,9 +15,9 @@ constexpr uint32_t OSD_FADE_MS = 300;
 constexpr uint8_t OSD_ALPHA = 230;
 
 // "DPI 1600" for a DPI code.
-std::wstring OsdDpiText(int dpiCode);
+std::wstring OsdDpiText(int dpiCode, const Language& language = BuiltInEnglish());
 // "Profile 3 · game.exe"; just "Profile 3" without a program.
-std::wstring OsdProfileText(int profile, std::wstring_view program);
+std::wstring OsdProfileText(int profile, std::wstring_view program, const Language& language = BuiltInEnglish());
 
 // Opacity `elapsedMs` after the display appeared: full while held, then a
 // linear fade; 0 once it is over.

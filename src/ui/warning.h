@@ -24,8 +24,6 @@ constexpr int WARNING_MESSAGE_AREA = 2;
 inline const wchar_t* const WARNING_MASK_IMAGE = L"warning_mask.bmp";
 inline const wchar_t* const WARNING_NORMAL_IMAGE = L"warning_normal.jpg";
 inline const wchar_t* const WARNING_OVER_IMAGE = L"warning_over.jpg";
-// The dialog's captions use their own face, at 10 points.
-inline const wchar_t* const WARNING_FONT_FACE = L"Consolas";
 
 // Reset each time a dialog opens, so no button shows its hover look before
 // the pointer moves over it.

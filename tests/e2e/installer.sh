@@ -361,6 +361,16 @@ started_as_shortcut() {
     return 1
 }
 e2e_check "as the Start-menu shortcut does: the installed one, without arguments" started_as_shortcut
+# The installer starts in the Windows display language: under a German one
+# its window has NSIS's German title.
+(LC_ALL=de_DE.UTF-8 wine "$SETUP64" >/dev/null 2>&1 &)
+german=""
+for _ in $(seq 150); do
+    german=$(xdotool search --onlyvisible --name '^Installation von KDX_Lumo' 2>/dev/null | head -1)
+    [ -n "$german" ] && break
+    sleep 0.1
+done
+e2e_check "the installer speaks the Windows display language" [ -n "$german" ]
 wineserver -k >/dev/null 2>&1
 
 e2e_end

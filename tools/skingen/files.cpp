@@ -7,9 +7,11 @@
 #include <stdexcept>
 
 #include "base/program.h"
+#include "base/utf8.h"
 #include "config/profile_file.h"
 #include "macro/macro_model.h"
 #include "macro/macro_store.h"
+#include "ui/language_file.h"
 
 #include <stb/stb_image_write.h>
 
@@ -245,6 +247,51 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    const std::optional<std::wstring> text = kdx::FromUtf8(utf8);
+    if (!text) throw std::runtime_error("not UTF-8: " + utf8);
+    return *text;
+}
+
+kdx::Language EnglishOf(const Layout& l) {
+    kdx::Language english = kdx::BuiltInEnglish();
+    const std::pair<const char*, kdx::CaptionTable> tables[] = {{"main", kdx::CaptionTable::Main},
+                                                                {"color", kdx::CaptionTable::Lighting},
+                                                                {"advance", kdx::CaptionTable::Macros},
+                                                                {"warning", kdx::CaptionTable::Warning}};
+    for (const Area& a : l.areas)
+        for (const auto& [table, caption] : tables)
+            if (a.table == table && !a.caption.empty()) english.captions[{caption, a.index}] = Wide(a.caption);
+    for (const auto& [code, label] : l.labels) english.captions[{kdx::CaptionTable::Functions, code}] = Wide(label);
+    return english;
+}
+
+}  // namespace
+
+std::wstring EnglishLanguageFile(const Layout& l) { return kdx::LanguageFileText(EnglishOf(l)); }
+
+std::wstring PseudoLanguageFile(const Layout& l) { return kdx::LanguageFileText(kdx::PseudoLanguage(EnglishOf(l))); }
+
+std::wstring LanguageSourceText(const std::string& bytes, const std::string& name) {
+    const std::optional<std::wstring> text = kdx::FromUtf8(bytes);
+    if (!text) throw std::runtime_error(name + " is not UTF-8");
+    std::wstring out;
+    out.reserve(text->size() + text->size() / 16);
+    for (wchar_t c : *text) {
+        if (c == L'\r') continue;
+        if (c == L'\n') out += L'\r';
+        out += c;
+    }
+    return out;
+}
+
+Bytes EncodeUtf16File(const std::wstring& text) {
+    const std::string bytes = kdx::ToUtf16LeFile(text);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 }  // namespace skingen

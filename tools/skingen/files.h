@@ -46,4 +46,15 @@ void CheckComplete(const Layout& layout, const Factory& factory);
 
 void WriteFile(const std::string& path, const Bytes& bytes);
 
+// The English language file's text: the program's own English texts and the
+// layout's captions and function labels.
+std::wstring EnglishLanguageFile(const Layout& layout);
+// The test-only pseudo-language made from the same texts.
+std::wstring PseudoLanguageFile(const Layout& layout);
+// A UTF-8 language file as written by hand (LF or CR LF) in the form the
+// program reads: CR LF lines. Throws on text that is not UTF-8.
+std::wstring LanguageSourceText(const std::string& bytes, const std::string& name);
+// UTF-16LE with the byte-order mark, what the profile reader takes for any script.
+Bytes EncodeUtf16File(const std::wstring& text);
+
 }  // namespace skingen

@@ -1,14 +1,20 @@
-// skingen LAYOUT FACTORY OUTDIR [--scales=100,125,...]
+// skingen LAYOUT FACTORY OUTDIR [--scales=100,125,...] [--languages=DIR]
 //
 // Writes the program-data folder: config.ini, Macro.dat, KDX_Lumo.ico and
 // skins/ with the skin description files and every picture at 100 %, and
 // skins/scale-NNN/ with the same files drawn for each further display scale.
 // --scales limits the sets written (the default is all of them).
+// skins/lang/ gets the English language file, made from the program's texts
+// and the layout's captions, and every DIR/<tag>.ini (UTF-8; by default the
+// folder "lang" beside LAYOUT) in the form the program reads; pseudo/ (outside the skins, never installed) the tests'
+// pseudo-language.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -73,8 +79,26 @@ void WriteSkinSet(const skingen::Layout& layout, const std::filesystem::path& di
 
 constexpr int SCALES[] = {100, 125, 150, 175, 200};
 
+void WriteLanguages(const skingen::Layout& layout, const std::filesystem::path& out, const std::string& sources) {
+    using namespace skingen;
+    const std::filesystem::path lang = out / "skins" / "lang";
+    std::filesystem::remove_all(lang);
+    std::filesystem::create_directories(lang);
+    Write(lang / "en.ini", EncodeUtf16File(EnglishLanguageFile(layout)));
+    if (!sources.empty())
+        for (const auto& entry : std::filesystem::directory_iterator(sources)) {
+            if (entry.path().extension() != ".ini") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string name = entry.path().filename().string();
+            Write(lang / name, EncodeUtf16File(LanguageSourceText(bytes, name)));
+        }
+    std::filesystem::create_directories(out / "pseudo");
+    Write(out / "pseudo" / "qps-ploc.ini", EncodeUtf16File(PseudoLanguageFile(layout)));
+}
+
 void Generate(const std::string& layoutPath, const std::string& factoryPath, const std::filesystem::path& out,
-              const std::set<int>& scales) {
+              const std::set<int>& scales, const std::string& languages) {
     using namespace skingen;
     const Layout layout = ReadLayout(layoutPath);
     const Factory factory = ReadFactory(factoryPath);
@@ -83,6 +107,7 @@ void Generate(const std::string& layoutPath, const std::string& factoryPath, con
     const std::filesystem::path skins = out / "skins";
     std::filesystem::create_directories(skins);
     Write(out / "config.ini", ConfigIni(factory));
+    WriteLanguages(layout, out, languages);
     WriteMacroFile(factory, (out / "Macro.dat").string());
     WriteMacroFile(factory, (skins / "defMacro.dat").string());
 
@@ -138,17 +163,31 @@ void Generate(const std::string& layoutPath, const std::string& factoryPath, con
 
 int main(int argc, char** argv) {
     std::set<int> scales(std::begin(SCALES), std::end(SCALES));
-    if (argc == 5 && std::string(argv[4]).rfind("--scales=", 0) == 0) {
-        scales.clear();
-        std::string list = std::string(argv[4]).substr(9) + ",";
-        for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
-            if (comma > at) scales.insert(std::atoi(list.substr(at, comma - at).c_str()));
-    } else if (argc != 4) {
-        std::fprintf(stderr, "usage: skingen LAYOUT FACTORY OUTDIR [--scales=100,125,...]\n");
+    std::string languages;
+    bool usage = argc < 4;
+    for (int i = 4; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option.rfind("--scales=", 0) == 0) {
+            scales.clear();
+            std::string list = option.substr(9) + ",";
+            for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
+                if (comma > at) scales.insert(std::atoi(list.substr(at, comma - at).c_str()));
+        } else if (option.rfind("--languages=", 0) == 0) {
+            languages = option.substr(12);
+        } else {
+            usage = true;
+        }
+    }
+    if (!usage && languages.empty()) {
+        const std::filesystem::path beside = std::filesystem::path(argv[1]).parent_path() / "lang";
+        if (std::filesystem::is_directory(beside)) languages = beside.string();
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: skingen LAYOUT FACTORY OUTDIR [--scales=100,125,...] [--languages=DIR]\n");
         return 2;
     }
     try {
-        Generate(argv[1], argv[2], argv[3], scales);
+        Generate(argv[1], argv[2], argv[3], scales, languages);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "skingen: %s\n", e.what());
         return 1;

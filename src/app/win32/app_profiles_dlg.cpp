@@ -6,12 +6,15 @@
 #include <algorithm>
 
 #include "app/win32/app_profiles_win32.h"
+#include "app/win32/ports_win32.h"
 #include "base/program.h"
 #include "base/text_case.h"
 #include "base/win32/resource.h"
 #include "ui/controls/menu_look.h"
 #include "ui/skin/skin_scale.h"
+#include "app/win32/language_win32.h"
 #include "ui/win32/dpi.h"
+#include "ui/win32/language_fonts.h"
 
 namespace kdx::win {
 
@@ -74,6 +77,21 @@ CAppProfilesDlg::~CAppProfilesDlg() {
 
 BOOL CAppProfilesDlg::OnInitDialog() {
     fw::CDialog::OnInitDialog();
+    m_language = m_program.language.Get();
+    const Language& t = *m_language;
+    const TextId title = TextId::AppTitle;
+    TranslateDialog(m_hWnd, t,
+                    {{IDC_APP_RULES_LABEL, TextId::AppRules},
+                     {IDC_APP_RULE_PROFILE_LABEL, TextId::AppRuleProfile},
+                     {IDC_APP_REMOVE, TextId::AppRemove},
+                     {IDC_APP_RUNNING_LABEL, TextId::AppRunning},
+                     {IDC_APP_ADD, TextId::AppAdd},
+                     {IDC_APP_BROWSE, TextId::AppBrowse},
+                     {IDC_APP_DEFAULT_LABEL, TextId::AppDefault},
+                     {IDC_APP_ENABLED, TextId::AppEnabled},
+                     {IDOK, TextId::Ok},
+                     {IDCANCEL, TextId::Cancel}},
+                    &title);
     m_background = ::CreateSolidBrush(DARK);
     UseFont(WindowDpi(m_hWnd));
 
@@ -87,17 +105,18 @@ BOOL CAppProfilesDlg::OnInitDialog() {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.cx = (r.right - r.left) * 3 / 4;
-    column.pszText = const_cast<wchar_t*>(L"Program");
+    std::wstring program = t[TextId::AppColumnProgram], profile = t[TextId::AppColumnProfile];
+    column.pszText = program.data();
     ListView_InsertColumn(list, 0, &column);
     column.cx = (r.right - r.left) - column.cx - 4;
-    column.pszText = const_cast<wchar_t*>(L"Profile");
+    column.pszText = profile.data();
     ListView_InsertColumn(list, 1, &column);
 
     HWND ruleProfile = Item(IDC_APP_RULE_PROFILE);
     HWND fallback = Item(IDC_APP_DEFAULT);
-    ::SendMessageW(fallback, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Keep the current profile"));
+    ::SendMessageW(fallback, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t[TextId::AppKeepProfile].c_str()));
     for (int p = 1; p <= 5; ++p) {
-        const std::wstring text = L"Profile " + std::to_wstring(p);
+        const std::wstring text = t.Format(TextId::ProfileNumber, {std::to_wstring(p)});
         ::SendMessageW(ruleProfile, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         ::SendMessageW(fallback, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
@@ -111,11 +130,7 @@ BOOL CAppProfilesDlg::OnInitDialog() {
 
 // The program's face for every control, at the DPI of the dialog's monitor.
 void CAppProfilesDlg::UseFont(UINT dpi) {
-    LOGFONTW lf{};
-    lf.lfHeight = -::MulDiv(10, static_cast<int>(dpi), 72);
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(lf.lfFaceName, L"\u5b8b\u4f53", LF_FACESIZE);
-    HFONT font = ::CreateFontIndirectW(&lf);
+    HFONT font = CreateLanguageFont(*m_language, LanguageFace::Window, static_cast<int>(dpi));
     if (font == nullptr) return;
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
         ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -213,10 +228,13 @@ LRESULT CAppProfilesDlg::OnControl(WPARAM wParam, LPARAM) {
         OPENFILENAMEW ofn{};
         ofn.lStructSize = sizeof ofn;
         ofn.hwndOwner = m_hWnd;
-        ofn.lpstrFilter = L"Programs (*.exe)\0*.exe\0";
+        const std::wstring filter =
+            DialogFilterFromBars(OneKindFilter((*m_language)[TextId::AppBrowseFilter], L"*.exe"));
+        const std::wstring& title = (*m_language)[TextId::AppBrowseTitle];
+        ofn.lpstrFilter = filter.c_str();
         ofn.lpstrFile = file;
         ofn.nMaxFile = MAX_PATH;
-        ofn.lpstrTitle = L"Choose a program";
+        ofn.lpstrTitle = title.c_str();
         ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
         if (::GetOpenFileNameW(&ofn)) AddRule(file);
     }

@@ -6,9 +6,11 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/language.h"
 #include "config/app_rules.h"
 #include "framework/win32/dialog.h"
 
@@ -45,6 +47,8 @@ private:
     void AddRule(const std::wstring& program);
 
     Program& m_program;
+    // The language the dialog opened in: it keeps it while it is open.
+    std::shared_ptr<const Language> m_language = BuiltInEnglishShared();
     AppProfileSettings m_settings;
     std::vector<std::wstring> m_running;  // file names offered by "Add"
     HBRUSH m_background = nullptr;

@@ -9,6 +9,7 @@
 #include "config/app_rules.h"
 #include "config/profile_transaction.h"
 #include "ui/osd.h"
+#include "ui/win32/language_fonts.h"
 
 namespace kdx::win {
 
@@ -119,7 +120,7 @@ void AppProfilesWin32::ArmTimer() {
 void AppProfilesWin32::OnTimer() {
     ::KillTimer(m_main, APP_PROFILE_TIMER);
     if (const std::optional<AutoSwitch> s = RunDueSwitch(m_decider, m_program, Now()))
-        ShowOsd(OsdProfileText(s->profile, s->program));
+        ShowOsd(OsdProfileText(s->profile, s->program, *m_program.language.Get()));
     ArmTimer();
 }
 
@@ -138,7 +139,8 @@ void AppProfilesWin32::MainShownChanged() {
 }
 
 void AppProfilesWin32::ShowOsd(const std::wstring& text) {
-    if (ReadOsdEnabled(*m_program.ports.files, m_program.paths.configPath)) m_osd.Show(text);
+    if (ReadOsdEnabled(*m_program.ports.files, m_program.paths.configPath))
+        m_osd.Show(text, FaceOf(*m_program.language.Get(), LanguageFace::Window));
 }
 
 void AppProfilesWin32::Save(const AppProfileSettings& settings) {
@@ -202,12 +204,12 @@ bool AppProfilesWin32::HandleMain(UINT message, WPARAM wParam, LPARAM, LRESULT& 
             result = 0;
             return true;
         case WM_APP_PROFILE_MOUSE_DPI:
-            ShowOsd(OsdDpiText(static_cast<int>(wParam)));
+            ShowOsd(OsdDpiText(static_cast<int>(wParam), *m_program.language.Get()));
             result = 0;
             return true;
         case WM_APP_PROFILE_MOUSE_PROFILE:
             m_decider.OnUserChoice();
-            ShowOsd(OsdProfileText(static_cast<int>(wParam), L""));
+            ShowOsd(OsdProfileText(static_cast<int>(wParam), L"", *m_program.language.Get()));
             result = 0;
             return true;
         case WM_COMMAND:

@@ -16,7 +16,9 @@
 #include "app/win32/main_interaction.h"
 #include "app/win32/app_profiles_win32.h"
 #include "app/share/win32/share_win32.h"
+#include "app/win32/language_win32.h"
 #include "ui/win32/dpi.h"
+#include "ui/win32/language_fonts.h"
 #include "ui/win32/main_renderer.h"
 #include "ui/win32/macro_page_controls.h"
 #include "ui/frame.h"
@@ -78,16 +80,58 @@ KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
     KDX_ON_MESSAGE(WM_TEST_REMOVE_KEYBOARD_HOOK, OnTestRemoveKeyboardHook)
     KDX_ON_MESSAGE(WM_WINDOWPOSCHANGED, OnWindowPosChanged)
     KDX_ON_MESSAGE(WM_SETFOCUS, OnSetFocus)
+    KDX_ON_COMMAND_EX(ID_TRAY_LANGUAGE_AUTO, OnLanguageCommand)
+    KDX_ON_COMMAND_EX(ID_TRAY_LANGUAGE_FIRST + 0, OnLanguageCommand)
+    KDX_ON_COMMAND_EX(ID_TRAY_LANGUAGE_FIRST + 1, OnLanguageCommand)
+    KDX_ON_COMMAND_EX(ID_TRAY_LANGUAGE_FIRST + 2, OnLanguageCommand)
+    KDX_ON_COMMAND_EX(ID_TRAY_LANGUAGE_FIRST + 3, OnLanguageCommand)
+    KDX_ON_COMMAND_EX(ID_TRAY_LANGUAGE_FIRST + 4, OnLanguageCommand)
+    KDX_ON_COMMAND_EX(ID_TRAY_LANGUAGE_FIRST + 5, OnLanguageCommand)
+    KDX_ON_COMMAND_EX(ID_TRAY_LANGUAGE_FIRST + 6, OnLanguageCommand)
+    KDX_ON_COMMAND_EX(ID_TRAY_LANGUAGE_FIRST + 7, OnLanguageCommand)
+    KDX_ON_COMMAND_EX(ID_TRAY_LANGUAGE_FIRST + 8, OnLanguageCommand)
 KDX_END_MESSAGE_MAP()
 
-CAboutDlg::CAboutDlg() : fw::CDialog(IDD_ABOUTBOX) {}
+namespace {
+
+NOTIFYICONDATAW TrayRecord(HWND hwnd, HICON icon, const wchar_t* tip) {
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = hwnd;
+    nid.uID = TRAY_ICON_ID;
+    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    nid.uCallbackMessage = WM_TRAY_NOTIFY;
+    nid.hIcon = icon;
+    lstrcpynW(nid.szTip, tip, ARRAYSIZE(nid.szTip));
+    return nid;
+}
+
+}  // namespace
+
+namespace {
+constexpr int ABOUT_FONT_TENTHS = 80;
+}  // namespace
+
+CAboutDlg::CAboutDlg(const Language& language) : fw::CDialog(IDD_ABOUTBOX), m_language(language) {}
 
 CAboutDlg::~CAboutDlg() {
     if (m_icon != nullptr) ::DestroyIcon(m_icon);
+    if (m_font != nullptr) ::DeleteObject(m_font);
 }
 
 BOOL CAboutDlg::OnInitDialog() {
     fw::CDialog::OnInitDialog();
+    const TextId title = TextId::AboutTitle;
+    TranslateDialog(m_hWnd, m_language,
+                    {{IDC_ABOUT_VERSION, TextId::AboutVersion}, {IDC_ABOUT_LINE, TextId::AboutLine}, {IDOK, TextId::Ok}},
+                    &title);
+    // A script the dialog's own font may not have: the language's face, at
+    // the template's 8 points.
+    m_font =
+        CreateLanguageFont(m_language, LanguageFace::System, static_cast<int>(WindowDpi(m_hWnd)), ABOUT_FONT_TENTHS);
+    if (m_font != nullptr)
+        for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+            ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
     // The template's icon is loaded at the system's size; show the one of
     // this window's monitor.
     m_icon = LoadProgramIcon(IDI_KDX_LUMO, true, WindowDpi(m_hWnd));
@@ -103,6 +147,7 @@ CKDX_LumoDlg::CKDX_LumoDlg(Program& program, Win32UiPort& ui, StartOptions optio
     m_renderer = std::make_unique<MainRenderer>(program);
     m_interaction = std::make_unique<MainInteraction>(program, *this);
     m_access = std::make_unique<MainAccess>(program, *m_interaction);
+    m_languages = std::make_unique<LanguageMenu>(program);
 }
 
 CKDX_LumoDlg::~CKDX_LumoDlg() {
@@ -243,7 +288,8 @@ void CKDX_LumoDlg::AddAboutCommand() {
     if (::LoadStringW(::GetModuleHandleW(nullptr), IDS_ABOUTBOX, about, 64) > 0 && about[0] != L'\0') {
         HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE);
         ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
-        ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, about);
+        // The resource's text says there is such a command; its words are the language's.
+        ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, m_program.language.Text(TextId::AboutCommand).c_str());
     }
 }
 
@@ -253,13 +299,46 @@ void CKDX_LumoDlg::SetBigIcon() {
 }
 void CKDX_LumoDlg::ShapeWindow() { m_renderer->ShapeWindow(m_hWnd); }
 void CKDX_LumoDlg::LoadContextMenu() {
-    if (m_contextMenu.LoadMenu(IDR_MENU_CN)) m_contextMenu.MakeOwnerDrawn(m_contextMenu.GetSafeHmenu());
+    if (!m_contextMenu.LoadMenu(IDR_MENU_CN)) return;
+    m_contextMenu.MakeOwnerDrawn(m_contextMenu.GetSafeHmenu());
+    TranslateMenu(m_contextMenu, *m_program.language.Get());
 }
 
 void CKDX_LumoDlg::LoadTrayMenu() {
     if (!m_trayMenu.LoadMenu(IDR_MENU_TRAY)) return;
     ShareWin32::AddTrayCommands(m_trayMenu.GetSubMenu(0));
+    m_languages->Insert(m_trayMenu.GetSubMenu(0));
     m_trayMenu.MakeOwnerDrawn(m_trayMenu.GetSafeHmenu());
+    TranslateMenu(m_trayMenu, *m_program.language.Get());
+}
+
+void CKDX_LumoDlg::ShowLanguage() {
+    const std::shared_ptr<const Language> language = m_program.language.Get();
+    TranslateMenu(m_contextMenu, *language);
+    TranslateMenu(m_trayMenu, *language);
+    ::ModifyMenuW(::GetSystemMenu(m_hWnd, FALSE), IDM_ABOUTBOX, MF_BYCOMMAND | MF_STRING, IDM_ABOUTBOX,
+                  (*language)[TextId::AboutCommand].c_str());
+    // The tip, where the icon is shown (the call fails without harm where not).
+    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_trayIcon, TrayTipText(m_connectionShown, *language).c_str());
+    ::Shell_NotifyIconW(NIM_MODIFY, &nid);
+    // An open function menu closes (its rows are the old words); an open
+    // warning shows the new ones.
+    FunctionMenusFollowSkin(m_program, m_hWnd);
+    m_renderer->LanguageChanged();
+    HFONT oldFont = m_controlFont;
+    m_controlFont = nullptr;
+    m_interaction->Controls().FollowScale(0, 0, ControlFont());
+    if (oldFont != nullptr) ::DeleteObject(oldFont);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+LRESULT CKDX_LumoDlg::OnLanguageCommand(WPARAM wParam, LPARAM) {
+    std::optional<std::wstring> tag;
+    if (!LanguageMenu::ChoiceOf(LOWORD(wParam), &tag)) return 0;
+    ChooseLanguage(m_program, tag);
+    m_languages->Chosen(tag);
+    ShowLanguage();
+    return 0;
 }
 
 void CKDX_LumoDlg::OnClose() { RunCloseSequence(m_program, *this); }
@@ -372,21 +451,6 @@ LRESULT CKDX_LumoDlg::OnEventCommand(WPARAM wParam, LPARAM) {
 
 LRESULT CKDX_LumoDlg::OnEditFinished(WPARAM, LPARAM) { return OnEventEditFinished(m_program, m_hWnd); }
 
-namespace {
-
-NOTIFYICONDATAW TrayRecord(HWND hwnd, HICON icon, const wchar_t* tip) {
-    NOTIFYICONDATAW nid{};
-    nid.cbSize = sizeof nid;
-    nid.hWnd = hwnd;
-    nid.uID = TRAY_ICON_ID;
-    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    nid.uCallbackMessage = WM_TRAY_NOTIFY;
-    nid.hIcon = icon;
-    lstrcpynW(nid.szTip, tip, ARRAYSIZE(nid.szTip));
-    return nid;
-}
-
-}  // namespace
 
 void CKDX_LumoDlg::AddTrayIcon() {
     m_connectionShown = m_program.device.devicePresent != 0;
@@ -395,7 +459,8 @@ void CKDX_LumoDlg::AddTrayIcon() {
     // arrival.
     if (m_program.device.devicePresent == 0 && m_program.device.mouseSeen != 0)
         OnSystemEvent(SystemEvent::MouseArrived);
-    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_trayIcon, TrayTipText(m_connectionShown).c_str());
+    NOTIFYICONDATAW nid =
+        TrayRecord(m_hWnd, m_trayIcon, TrayTipText(m_connectionShown, *m_program.language.Get()).c_str());
     ::Shell_NotifyIconW(NIM_ADD, &nid);
 }
 
@@ -404,7 +469,7 @@ void CKDX_LumoDlg::ShowConnection() {
     if (connected == m_connectionShown) return;
     m_connectionShown = connected;
     // Fails without harm when there is no icon.
-    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_trayIcon, TrayTipText(connected).c_str());
+    NOTIFYICONDATAW nid = TrayRecord(m_hWnd, m_trayIcon, TrayTipText(connected, *m_program.language.Get()).c_str());
     ::Shell_NotifyIconW(NIM_MODIFY, &nid);
 }
 
@@ -428,6 +493,7 @@ LRESULT CKDX_LumoDlg::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {
     } else if (mouseMessage == WM_RBUTTONUP) {
         POINT cursor;
         ::GetCursorPos(&cursor);
+        m_languages->Prepare(m_trayMenu);
         TrackNotificationMenu(m_hWnd, m_trayMenu.GetSubMenu(0), cursor);
     }
     return 0;
@@ -444,7 +510,8 @@ void CKDX_LumoDlg::OnTrayExitDriver() { OnClose(); }
 LRESULT CKDX_LumoDlg::OnSysCommand(WPARAM id, LPARAM) {
     switch (id & 0xFFF0) {
         case IDM_ABOUTBOX: {
-            CAboutDlg about;
+            const std::shared_ptr<const Language> language = m_program.language.Get();
+            CAboutDlg about(*language);
             about.DoModal(m_hWnd);
             return 0;
         }
@@ -533,13 +600,8 @@ LRESULT CKDX_LumoDlg::OnShowNotice(WPARAM, LPARAM) {
 LRESULT CKDX_LumoDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_icon); }
 
 HFONT CKDX_LumoDlg::ControlFont() {
-    if (m_controlFont == nullptr) {
-        LOGFONTW lf{};
-        lf.lfHeight = -::MulDiv(100, m_program.skin.dpi, 720);
-        lf.lfCharSet = DEFAULT_CHARSET;
-        lstrcpynW(lf.lfFaceName, L"\u5b8b\u4f53", LF_FACESIZE);  // 宋体
-        m_controlFont = ::CreateFontIndirectW(&lf);
-    }
+    if (m_controlFont == nullptr)
+        m_controlFont = CreateLanguageFont(*m_program.language.Get(), LanguageFace::Window, m_program.skin.dpi);
     return m_controlFont;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "base/language.h"
 #include "app/win32/main_window_services.h"
 #include "device/presence.h"
 #include "framework/win32/controls.h"
@@ -46,6 +47,8 @@ constexpr UINT EDIT_FINISHED_NOTIFY = WM_USER + 10;
 // The mouse's link failed while the mouse is there (UiHooks::linkBroken,
 // posted from whichever thread saw it).
 constexpr UINT WM_LINK_BROKEN = WM_USER + 22;
+
+class LanguageMenu;
 
 class CKDX_LumoDlg : public fw::CDialog, public MainWindowServices, public MainWindowSteps {
 public:
@@ -114,6 +117,11 @@ private:
     LRESULT OnTestRemoveKeyboardHook(WPARAM, LPARAM);
     void ArmWitnessTimer();
     LRESULT OnWindowPosChanged(WPARAM, LPARAM);
+    LRESULT OnLanguageCommand(WPARAM wParam, LPARAM);
+
+    // Everything the window shows in words, in the language in use: after
+    // start-up's menus are loaded, and after the user chose another.
+    void ShowLanguage();
 
     // A notification of the system, carried out, then the tray tip and the
     // re-apply timer brought up to date.
@@ -157,6 +165,7 @@ private:
     std::unique_ptr<AppProfilesWin32> m_appProfiles;
     std::unique_ptr<ShareWin32> m_share;
     std::unique_ptr<MainAccess> m_access;
+    std::unique_ptr<LanguageMenu> m_languages;
     CKdxMenu m_contextMenu;
     CKdxMenu m_trayMenu;
 
@@ -165,12 +174,14 @@ private:
 
 class CAboutDlg : public fw::CDialog {
 public:
-    CAboutDlg();
+    explicit CAboutDlg(const Language& language);
     ~CAboutDlg() override;
     BOOL OnInitDialog() override;
 
 private:
+    const Language& m_language;
     HICON m_icon = nullptr;
+    HFONT m_font = nullptr;
 };
 
 }  // namespace kdx::win

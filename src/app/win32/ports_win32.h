@@ -30,6 +30,7 @@ public:
     std::optional<std::wstring> AskOpenFile(const FileDialogRequest& request) override;
     std::optional<std::wstring> AskSaveFile(const FileDialogRequest& request) override;
     bool AskYesNo(const std::wstring& question) override;
+    uint16_t DisplayLanguage() override { return ::GetUserDefaultUILanguage(); }
 
 private:
     std::wstring m_caption;

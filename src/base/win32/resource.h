@@ -17,6 +17,12 @@
 #define ID_TRAY_APP_PROFILES 32820
 #define ID_TRAY_AUTO_PROFILES 32821
 #define ID_TRAY_OSD 32822
+// The tray's Language submenu: Windows' language, then one command per
+// language the program ships (ID_TRAY_LANGUAGE_FIRST + its place in
+// KnownLanguageTags).
+#define ID_TRAY_LANGUAGE_AUTO 32830
+#define ID_TRAY_LANGUAGE_FIRST 32831
+#define ID_TRAY_LANGUAGE_LAST 32846
 #define ID_MODIFY_DELAY 32780
 #define ID_DELETE_EVENT 32781
 #define ID_FORWARD_LEFT_DOWN 32802
@@ -46,6 +52,12 @@
 #define IDC_APP_BROWSE 10105
 #define IDC_APP_DEFAULT 10106
 #define IDC_APP_ENABLED 10107
+#define IDC_APP_RULES_LABEL 10108
+#define IDC_APP_RULE_PROFILE_LABEL 10109
+#define IDC_APP_RUNNING_LABEL 10110
+#define IDC_APP_DEFAULT_LABEL 10111
+#define IDC_ABOUT_VERSION 10120
+#define IDC_ABOUT_LINE 10121
 #define IDM_ABOUTBOX 0x0010
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

@@ -2,9 +2,9 @@
 
 namespace kdx {
 
-MenuItemSize MeasureMenuItem(const MenuItemRecord& record) {
-    if (record.id == 0) return {static_cast<int>(record.text.size()) * MENU_CHAR_WIDTH, 1};
-    return {static_cast<int>(record.text.size()) * MENU_CHAR_WIDTH, MENU_ITEM_HEIGHT};
+MenuItemSize MeasureMenuItem(const MenuItemRecord& record, int charWidth) {
+    const int width = static_cast<int>(record.text.size()) * charWidth;
+    return {width, record.id == 0 ? 1 : MENU_ITEM_HEIGHT};
 }
 
 namespace {

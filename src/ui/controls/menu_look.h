@@ -22,8 +22,9 @@ struct MenuItemSize {
     int height;
 };
 
-// 20 pixels high and 8 per character; a separator is 1 pixel high.
-MenuItemSize MeasureMenuItem(const MenuItemRecord& record);
+// 20 pixels high and 8 per character (a language with wider letters gives
+// its own width); a separator is 1 pixel high.
+MenuItemSize MeasureMenuItem(const MenuItemRecord& record, int charWidth = MENU_CHAR_WIDTH);
 
 struct Rgb {
     uint8_t r, g, b;

@@ -6,6 +6,7 @@
 
 #include "base/program.h"
 #include "config/decimal.h"
+#include "ui/language_file.h"
 #include "ui/skin/skin_scale.h"
 
 namespace kdx {
@@ -32,13 +33,13 @@ std::optional<SkinEntry> ReadSkinEntry(Program& program, const std::wstring& fil
                                        int index) {
     ProfileFilePort& files = *program.ports.files;
     if (!files.Exists(file)) {
-        program.ports.ui->MessageBox(TEXT_FILE_MISSING);
+        program.ports.ui->MessageBox(program.language.Text(TextId::FileMissing));
         return std::nullopt;
     }
     const std::wstring value = files.Read(file, section, std::to_wstring(index), SKIN_VALUE_BUFFER);
     bool tooManyCommas = false;
     SkinEntry entry = SplitSkinValue(value, &tooManyCommas);
-    if (tooManyCommas) program.ports.ui->MessageBox(TEXT_SKIN_VALUE_BAD);
+    if (tooManyCommas) program.ports.ui->MessageBox(program.language.Text(TextId::SkinValueBad));
     return entry;
 }
 
@@ -135,6 +136,8 @@ bool LoadSkinTables(Program& program) {
 
     if (!ReadButtons(program, dir + SKIN_WARNING_FILE, skin.warningButtons)) return false;
     ScaleSkinTables(skin, choice.num, choice.den);
+    // The skin's own texts are English; the language in use may replace them.
+    ApplyLanguageToSkin(skin, *program.language.Get());
     return true;
 }
 

@@ -25,9 +25,9 @@ struct SkinEntry {
 // in the fields. `tooManyCommas` tells whether the value had more than six.
 SkinEntry SplitSkinValue(const std::wstring& value, bool* tooManyCommas = nullptr);
 
-// Reads key `index` of `section`. A missing file shows TEXT_FILE_MISSING and
+// Reads key `index` of `section`. A missing file shows TextId::FileMissing and
 // gives nothing: the caller then runs the close sequence and stops start-up.
-// A value with more than six commas shows TEXT_SKIN_VALUE_BAD and is used as
+// A value with more than six commas shows TextId::SkinValueBad and is used as
 // split. A missing section or key gives seven empty fields.
 std::optional<SkinEntry> ReadSkinEntry(Program& program, const std::wstring& file, const std::wstring& section,
                                        int index);
@@ -59,7 +59,8 @@ inline const std::wstring SKIN_WARNING_FILE = L"LBWarning_en.ini";
 // missing; its message has been shown and nothing after it was read.
 // The files come from the set ChooseSkinSet picks for program.skin.dpi among
 // the sets present (a set is present when its main file is); a set drawn for
-// another scale has its coordinates scaled to the display.
+// another scale has its coordinates scaled to the display. The captions and
+// labels are those of program.language where it has them.
 bool LoadSkinTables(Program& program);
 
 }  // namespace kdx

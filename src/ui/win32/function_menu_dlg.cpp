@@ -121,15 +121,6 @@ void SkinImageSize(const std::wstring& path, int32_t* width, int32_t* height, in
     *height = image.dc != nullptr ? image.height : 0;
 }
 
-HFONT CreateTenPointFont(HDC dc, const wchar_t* face, int dpi) {
-    LOGFONTW font{};
-    font.lfHeight = -::MulDiv(100, dpi > 0 ? dpi : ::GetDeviceCaps(dc, LOGPIXELSY), 720);
-    font.lfWeight = FW_NORMAL;
-    font.lfCharSet = DEFAULT_CHARSET;
-    ::lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
-    return ::CreateFontIndirectW(&font);
-}
-
 void PaintSkinned(HDC target, int32_t width, int32_t height, const std::wstring& skinsDir,
                   const SkinnedPicture& images, const std::vector<AreaCopy>& copies,
                   const std::vector<FrameText>& texts, HFONT font, int32_t num, int32_t den) {
@@ -183,7 +174,7 @@ namespace {
 void PaintMenu(HWND hwnd, Program& program, const MenuPaintPlan& plan, const MenuImageNames& names) {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(hwnd, &ps);
-    HFONT font = CreateTenPointFont(dc, FRAME_FONT_FACE, program.skin.dpi);
+    HFONT font = CreateFrameFont(dc, program.skin.dpi, *program.language.Get());
     PaintSkinned(dc, plan.width, plan.height, SkinSetDir(program), {names.normal, names.over, names.down},
                  plan.copies, plan.texts, font, program.skin.scaleNum, program.skin.scaleDen);
     if (font != nullptr) ::DeleteObject(font);
@@ -322,7 +313,7 @@ KDX_BEGIN_MESSAGE_MAP(CMenuDlg, CSkinnedPopup)
 KDX_END_MESSAGE_MAP()
 
 CMenuDlg::CMenuDlg(Program& program) : CSkinnedPopup(IDD_MENU_DIALOG), m_program(program) {
-    m_access.name = L"Function";
+    m_access.name = m_program.language.Text(TextId::AccFunctionMenu);
     m_access.role = ROLE_SYSTEM_MENUPOPUP;
     m_access.children = [this] {
         return FirstLevelMenuTree(m_program, itemWidth, itemHeight, !SubMenuHasKeyboard(m_program));
@@ -450,7 +441,7 @@ KDX_BEGIN_MESSAGE_MAP(CSubMenuDlg, CSkinnedPopup)
 KDX_END_MESSAGE_MAP()
 
 CSubMenuDlg::CSubMenuDlg(Program& program) : CSkinnedPopup(IDD_SUBMENU_DIALOG), m_program(program) {
-    m_access.name = L"Function";
+    m_access.name = m_program.language.Text(TextId::AccFunctionMenu);
     m_access.role = ROLE_SYSTEM_MENUPOPUP;
     m_access.children = [this] {
         return SecondLevelMenuTree(m_program, m_group, m_program.menu.subItemCount, hover, itemWidth, itemHeight,

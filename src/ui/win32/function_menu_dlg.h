@@ -92,8 +92,6 @@ void PaintSkinned(HDC target, int32_t width, int32_t height, const std::wstring&
 // Size of a skin image (resampled by num / den), 0 x 0 when it is missing or
 // cannot be decoded.
 void SkinImageSize(const std::wstring& path, int32_t* width, int32_t* height, int32_t num = 1, int32_t den = 1);
-// A font of 10 points by face name for the device of `dc`, or for `dpi`.
-HFONT CreateTenPointFont(HDC dc, const wchar_t* face, int dpi = 0);
 // Forgets the popups' decoded images (the display scale changed).
 void ClearPopupImages();
 

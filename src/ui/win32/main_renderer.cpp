@@ -5,6 +5,7 @@
 #include "ui/skin/skin_scale.h"
 #include "ui/skin/win32/mask_region.h"
 #include "ui/win32/image_cache.h"
+#include "ui/win32/language_fonts.h"
 
 namespace kdx::win {
 
@@ -64,13 +65,8 @@ std::wstring SkinSetDir(const Program& program) {
     return program.skin.setDir.empty() ? program.paths.skinsDir : program.skin.setDir;
 }
 
-HFONT CreateFrameFont(HDC dc, int dpi) {
-    LOGFONTW font{};
-    font.lfHeight = -::MulDiv(FRAME_FONT_TENTHS, dpi > 0 ? dpi : ::GetDeviceCaps(dc, LOGPIXELSY), 720);
-    font.lfWeight = FW_NORMAL;
-    font.lfCharSet = DEFAULT_CHARSET;
-    ::lstrcpynW(font.lfFaceName, FRAME_FONT_FACE, LF_FACESIZE);
-    return ::CreateFontIndirectW(&font);
+HFONT CreateFrameFont(HDC dc, int dpi, const Language& language) {
+    return CreateLanguageFont(language, LanguageFace::Window, dpi > 0 ? dpi : ::GetDeviceCaps(dc, LOGPIXELSY));
 }
 
 void DrawFramePlan(HDC canvas, int width, int height, const FramePlan& plan, const std::wstring& skinsDir,
@@ -189,6 +185,11 @@ void MainRenderer::Reload(HWND hwnd) {
     ShapeWindow(hwnd);
 }
 
+void MainRenderer::LanguageChanged() {
+    if (m_impl->font != nullptr) ::DeleteObject(m_impl->font);
+    m_impl->font = nullptr;
+}
+
 void MainRenderer::ReleaseWhileHidden() {
     m_impl->images.Clear();
     m_impl->lastPage = -1;
@@ -205,7 +206,7 @@ void MainRenderer::DrawFrame(HDC target, int width, int height) {
     HDC canvas = m_impl->canvas.Prepare(target, width, height);
     if (canvas == nullptr) return;
     const SkinTables& skin = m_impl->program.skin;
-    if (m_impl->font == nullptr) m_impl->font = CreateFrameFont(target, skin.dpi);
+    if (m_impl->font == nullptr) m_impl->font = CreateFrameFont(target, skin.dpi, *m_impl->program.language.Get());
     const FramePlan plan = ComposeFrame(TakeFrameSnapshot(m_impl->program));
     // Only the page shown keeps its images decoded: at 200 % one page's
     // three looks alone are 23 MB.

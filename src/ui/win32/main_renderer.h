@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "base/language.h"
+
 namespace kdx {
 struct Program;
 struct FramePlan;
@@ -33,6 +35,8 @@ public:
     // After the skin tables were read again for another DPI: drops the
     // images and the font, shapes and sizes the window anew.
     void Reload(HWND hwnd);
+    // Another language: its font, made at the next paint.
+    void LanguageChanged();
     // While the window is out of sight: the decoded images, the back buffer
     // and the font go; the next paint makes them again.
     void ReleaseWhileHidden();
@@ -60,8 +64,9 @@ void DrawFramePlan(HDC canvas, int width, int height, const FramePlan& plan, con
 // read from (the skins folder before they were read).
 std::wstring SkinSetDir(const Program& program);
 
-// The window's font: "宋体" at 10 points for the device of `dc`, or for
-// `dpi` when it is given (a per-monitor window's DPI).
-HFONT CreateFrameFont(HDC dc, int dpi = 0);
+// The window's font: the language's face and size ("宋体" at 10 points in
+// English) for the device of `dc`, or for `dpi` when it is given (a
+// per-monitor window's DPI).
+HFONT CreateFrameFont(HDC dc, int dpi = 0, const Language& language = BuiltInEnglish());
 
 }  // namespace kdx::win

@@ -52,27 +52,28 @@ bool OsdWindow::Create() {
     return m_hwnd != nullptr;
 }
 
-void OsdWindow::UseFontFor(UINT dpi) {
-    if (m_font != nullptr && m_fontDpi == dpi) return;
+void OsdWindow::UseFontFor(UINT dpi, const std::wstring& face) {
+    if (m_font != nullptr && m_fontDpi == dpi && m_fontFace == face) return;
     if (m_font != nullptr) ::DeleteObject(m_font);
     LOGFONTW lf{};
     lf.lfHeight = -::MulDiv(20, static_cast<int>(dpi), 72);
     lf.lfWeight = FW_BOLD;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = ANTIALIASED_QUALITY;
-    lstrcpynW(lf.lfFaceName, L"\u5b8b\u4f53", LF_FACESIZE);  // 宋体, the program's face
+    lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);  // the program's face
     m_font = ::CreateFontIndirectW(&lf);
     m_fontDpi = dpi;
+    m_fontFace = face;
 }
 
-void OsdWindow::Show(const std::wstring& text) {
+void OsdWindow::Show(const std::wstring& text, const std::wstring& face) {
     if (!OsdMayShow() || !Create()) return;
     m_text = text;
     // The monitor of the application in front: that is where the user looks;
     // the text is 20 points at that monitor's scale.
     HMONITOR shownOn = ::MonitorFromWindow(::GetForegroundWindow(), MONITOR_DEFAULTTOPRIMARY);
     const UINT dpi = MonitorDpi(shownOn);
-    UseFontFor(dpi);
+    UseFontFor(dpi, face);
     HDC dc = ::GetDC(m_hwnd);
     HGDIOBJ old = ::SelectObject(dc, m_font);
     RECT textRect{0, 0, 0, 0};

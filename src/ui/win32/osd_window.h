@@ -16,22 +16,23 @@ public:
     OsdWindow(const OsdWindow&) = delete;
     OsdWindow& operator=(const OsdWindow&) = delete;
 
-    // Shows the text (again from full opacity when already showing), unless a
-    // full-screen exclusive application runs. Window thread only.
-    void Show(const std::wstring& text);
+    // Shows the text (again from full opacity when already showing) in the
+    // face, unless a full-screen exclusive application runs. Window thread only.
+    void Show(const std::wstring& text, const std::wstring& face = L"\u5b8b\u4f53");
     HWND Window() const { return m_hwnd; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool Create();
-    // m_font: the text's font at `dpi`, made again when the DPI differs.
-    void UseFontFor(UINT dpi);
+    // m_font: the text's font at `dpi`, made again when the DPI or the face differs.
+    void UseFontFor(UINT dpi, const std::wstring& face);
     void Paint();
     void Step();
 
     HWND m_hwnd = nullptr;
     HFONT m_font = nullptr;
     UINT m_fontDpi = 0;  // the DPI m_font was made for
+    std::wstring m_fontFace;
     std::wstring m_text;
     ULONGLONG m_shownAt = 0;
 };

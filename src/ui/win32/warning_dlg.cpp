@@ -5,6 +5,7 @@
 #include "base/program.h"
 #include "base/win32/resource.h"
 #include "ui/skin/win32/mask_region.h"
+#include "ui/win32/language_fonts.h"
 #include "ui/win32/main_renderer.h"
 
 namespace kdx::win {
@@ -25,15 +26,19 @@ KDX_BEGIN_MESSAGE_MAP(WarningDlg, CSkinnedPopup)
 KDX_END_MESSAGE_MAP()
 
 WarningDlg::WarningDlg(Program& program) : CSkinnedPopup(IDD_WARNING_DIALOG), m_program(program) {
-    m_access.name = L"Warning";
+    m_access.name = m_program.language.Text(TextId::AccWarning);
     m_access.role = ROLE_SYSTEM_DIALOG;
-    m_access.children = [this] { return WarningTree(m_program.skin, m_state.keyboardChoice); };
+    m_access.children = [this] { return Tree(); };
     m_access.action = [this](int index) {
-        const std::vector<AccNode> nodes = WarningTree(m_program.skin, m_state.keyboardChoice);
+        const std::vector<AccNode> nodes = Tree();
         if (index < 0 || static_cast<size_t>(index) >= nodes.size() || nodes[index].role != AccRole::PushButton)
             return false;
         return ::PostMessageW(m_hWnd, WM_ACCESSIBLE_ACTION, static_cast<WPARAM>(nodes[index].area.index), 0) != FALSE;
     };
+}
+
+std::vector<AccNode> WarningDlg::Tree() const {
+    return WarningTree(m_program.skin, m_state.keyboardChoice, *m_program.language.Get());
 }
 
 LRESULT WarningDlg::OnAccessibleAction(WPARAM result, LPARAM) {
@@ -94,7 +99,7 @@ void WarningDlg::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(m_hWnd, &ps);
     const WarningPaintPlan plan = ComposeWarning(m_program.skin, m_state);
-    HFONT font = CreateTenPointFont(dc, WARNING_FONT_FACE, m_program.skin.dpi);
+    HFONT font = CreateLanguageFont(*m_program.language.Get(), LanguageFace::Warning, m_program.skin.dpi);
     PaintSkinned(dc, plan.width, plan.height, SkinSetDir(m_program),
                  {WARNING_NORMAL_IMAGE, WARNING_OVER_IMAGE, nullptr}, plan.copies, plan.texts, font,
                  m_program.skin.scaleNum, m_program.skin.scaleDen);

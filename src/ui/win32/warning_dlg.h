@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <vector>
+
+#include "ui/access_tree.h"
 #include "ui/warning.h"
 #include "ui/win32/function_menu_dlg.h"
 
@@ -41,6 +44,9 @@ public:
     LRESULT OnAccessibleAction(WPARAM result, LPARAM);
 
 private:
+    // What screen readers see, in the language in use.
+    std::vector<AccNode> Tree() const;
+
     Program& m_program;
     WarningState m_state;
     KDX_DECLARE_MESSAGE_MAP()

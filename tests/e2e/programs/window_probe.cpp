@@ -13,6 +13,9 @@
 //                                      sends the messages one right after the
 //                                      other (numbers: decimal or 0x hex) and
 //                                      prints their results
+//   window_probe post TITLE MSG WP LP  posts the message and returns at once (one
+//                                      that opens a menu, whose loop a send would
+//                                      wait for)
 //   window_probe visible TITLE         prints 1 when the window is visible
 //                                      and not minimised, else 0
 //   window_probe keys TITLE VK...      presses and releases each virtual key
@@ -63,7 +66,7 @@ int SendDpiChange(HWND window, int dpi, int x, int y) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: window_probe dpi|text|cursel|command|send|visible|keys|centre TITLE ...\n");
+        std::fprintf(stderr, "usage: window_probe dpi|text|cursel|command|send|post|visible|keys|centre TITLE ...\n");
         return 2;
     }
     const std::wstring verb = argv[1];
@@ -83,6 +86,13 @@ int wmain(int argc, wchar_t** argv) {
             ::Sleep(60);
         }
         return 0;
+    }
+    if (verb == L"post" && argc == 6) {
+        const auto number = [](const wchar_t* text) { return static_cast<UINT_PTR>(std::wcstoull(text, nullptr, 0)); };
+        return ::PostMessageW(window, static_cast<UINT>(number(argv[3])), number(argv[4]),
+                              static_cast<LPARAM>(number(argv[5])))
+                   ? 0
+                   : 1;
     }
     if (verb == L"send" && argc >= 6 && (argc - 3) % 3 == 0) {
         const auto number = [](const wchar_t* text) { return static_cast<UINT_PTR>(std::wcstoull(text, nullptr, 0)); };

@@ -10,6 +10,10 @@ COLORREF Ref(const Rgb& c) { return RGB(c.r, c.g, c.b); }
 
 }  // namespace
 
+CKdxMenu::~CKdxMenu() {
+    if (m_font != nullptr) ::DeleteObject(m_font);
+}
+
 void CKdxMenu::MakeOwnerDrawn(HMENU menu) {
     const int count = ::GetMenuItemCount(menu);
     for (int p = 0; p < count; ++p) {
@@ -20,6 +24,9 @@ void CKdxMenu::MakeOwnerDrawn(HMENU menu) {
         wchar_t text[128] = {};
         ::GetMenuStringW(menu, static_cast<UINT>(p), text, 128, MF_BYPOSITION);
         record.text = text;
+        item.source = text;
+        item.menu = menu;
+        item.position = static_cast<UINT>(p);
         item.access.dwMSAASignature = static_cast<DWORD>(MSAA_MENU_SIG);
         item.access.cchWText = static_cast<DWORD>(record.text.size());
         item.access.pszWText = record.text.data();
@@ -42,6 +49,31 @@ void CKdxMenu::MakeOwnerDrawn(HMENU menu) {
     }
 }
 
+void CKdxMenu::SetLook(const std::wstring& face, int charWidth) {
+    m_charWidth = charWidth > 0 ? charWidth : MENU_CHAR_WIDTH;
+    if (face == m_face) return;
+    m_face = face;
+    if (m_font != nullptr) ::DeleteObject(m_font);
+    m_font = nullptr;
+}
+
+void CKdxMenu::Retext(const std::function<std::optional<std::wstring>(const std::wstring&, int32_t)>& textFor) {
+    for (int i = 0; i < m_itemCount; ++i) {
+        OwnerDrawnItem& item = m_items[i];
+        const std::optional<std::wstring> text = textFor(item.source, item.record.id);
+        if (!text || *text == item.record.text) continue;
+        item.record.text = *text;
+        item.access.cchWText = static_cast<DWORD>(item.record.text.size());
+        item.access.pszWText = item.record.text.data();
+        // Setting the item again drops the size the system measured for it.
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_DATA;
+        if (::GetMenuItemInfoW(item.menu, item.position, TRUE, &info))
+            ::SetMenuItemInfoW(item.menu, item.position, TRUE, &info);
+    }
+}
+
 bool CKdxMenu::BuildPopup(const std::vector<std::pair<UINT, std::wstring>>& items) {
     if (m_hMenu != nullptr) return false;
     m_hMenu = ::CreatePopupMenu();
@@ -57,7 +89,7 @@ const MenuItemRecord* CKdxMenu::RecordOf(ULONG_PTR data) {
 
 void CKdxMenu::MeasureItem(MEASUREITEMSTRUCT* item) {
     if (item->CtlType != ODT_MENU || item->itemData == 0) return;
-    const MenuItemSize size = MeasureMenuItem(*RecordOf(item->itemData));
+    const MenuItemSize size = MeasureMenuItem(*RecordOf(item->itemData), m_charWidth);
     // The system draws the text in the menu font of the monitor's scale:
     // the items grow with it. A separator stays one pixel.
     POINT at{};
@@ -124,7 +156,23 @@ void CKdxMenu::DrawItem(DRAWITEMSTRUCT* item) {
         ::DeleteObject(pen);
     }
     r.left += AtDpi(MENU_TEXT_INDENT, m_dpi);
+    if (!m_face.empty() && (m_font == nullptr || m_fontDpi != m_dpi)) {
+        if (m_font != nullptr) ::DeleteObject(m_font);
+        m_font = CreateMenuFont(m_face, m_dpi);
+        m_fontDpi = m_dpi;
+    }
+    HGDIOBJ previousFont = m_font != nullptr ? ::SelectObject(dc, m_font) : nullptr;
     ::DrawTextW(dc, record.text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    if (previousFont != nullptr) ::SelectObject(dc, previousFont);
+}
+
+HFONT CreateMenuFont(const std::wstring& face, UINT dpi) {
+    LOGFONTW font{};
+    font.lfHeight = -::MulDiv(MENU_FONT_TENTHS, static_cast<int>(dpi), 720);
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    ::lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
+    return ::CreateFontIndirectW(&font);
 }
 
 void TrackNotificationMenu(HWND owner, HMENU popup, POINT at) {

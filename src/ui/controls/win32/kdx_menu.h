@@ -5,6 +5,8 @@
 
 #include <oleacc.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +18,7 @@ namespace kdx::win {
 
 class CKdxMenu : public fw::CMenu {
 public:
-    ~CKdxMenu() override = default;
+    ~CKdxMenu() override;
 
     // Turns every item of the menu, depth first, into an owner-drawn item
     // carrying a record of its text and identifier. Run once per menu.
@@ -26,6 +28,15 @@ public:
     bool BuildPopup(const std::vector<std::pair<UINT, std::wstring>>& items);
     void DrawItem(DRAWITEMSTRUCT* item) override;
     void MeasureItem(MEASUREITEMSTRUCT* item) override;
+
+    // The language's look: the face items are drawn in (empty: the system's
+    // menu font, which the menu's device context holds) and the width of
+    // one character at 100 %.
+    void SetLook(const std::wstring& face, int charWidth);
+    // Each item's text anew: textFor(the text the item was made with, its
+    // identifier) gives the new one, or nothing to keep it. The system
+    // measures the items again before it next shows them.
+    void Retext(const std::function<std::optional<std::wstring>(const std::wstring&, int32_t)>& textFor);
 
     int ItemCount() const { return m_itemCount; }
     const MenuItemRecord& Record(int i) const { return m_items[i].record; }
@@ -38,6 +49,9 @@ private:
     struct OwnerDrawnItem {
         MSAAMENUINFO access{};
         MenuItemRecord record;
+        std::wstring source;  // the text the item was made with
+        HMENU menu = nullptr;
+        UINT position = 0;
     };
     static const MenuItemRecord* RecordOf(ULONG_PTR data);
 
@@ -46,7 +60,16 @@ private:
     // The scale the items were measured for: that of the monitor the menu
     // opens on (under the pointer).
     UINT m_dpi = 96;
+    std::wstring m_face;
+    int m_charWidth = MENU_CHAR_WIDTH;
+    HFONT m_font = nullptr;  // m_face at m_fontDpi
+    UINT m_fontDpi = 0;
 };
+
+// The items' font of a language that names its face: the size of the
+// system's menu font (9 points) at `dpi`.
+constexpr int MENU_FONT_TENTHS = 90;
+HFONT CreateMenuFont(const std::wstring& face, UINT dpi);
 
 // Shows a popup menu for the notification area at `at`, owned by `owner`.
 // The owner is made foreground first and gets a WM_NULL after: otherwise

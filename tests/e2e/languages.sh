@@ -1,0 +1,149 @@
+#!/bin/bash
+# The program in the user's language: Windows' display language chooses it
+# (Japanese, German), config.ini can name one (the tests' pseudo-language),
+# and the tray menu's Language submenu switches at once and for good. Each
+# language's pages, a function menu, the warning and the rules dialog are
+# kept as screenshots to look at ($KDX_LANGUAGE_SHOTS, by default
+# out/screenshots/languages); a screen reader reads the names in the language.
+source "$(dirname "$0")/lib.sh"
+e2e_begin languages
+
+SHOTS=${KDX_LANGUAGE_SHOTS:-$E2E_ROOT/out/screenshots/languages}
+mkdir -p "$SHOTS"
+BUILD_DIR=${KDX_BUILD_DIR:-$E2E_ROOT/build}
+PROBE=$BUILD_DIR/win-x86_64/window_probe.exe
+PSEUDO=$BUILD_DIR/native/program-data/pseudo/qps-ploc.ini
+resource_id() { awk -v n="$1" '$1 == "#define" && $2 == n { print $3 }' "$E2E_ROOT/src/base/win32/resource.h"; }
+tray() { wine "$PROBE" command KORVIX3 "$(resource_id "$1")" >/dev/null 2>&1; }
+shot() { e2e_screenshot "$SHOTS/$1.png"; }
+
+# A value of a language file of the copy: section, key.
+lang_text() {  # tag section key
+    e2e_as_text "$E2E_DIR/skins/lang/$1.ini" | awk -v s="[$2]" -v k="$3" '
+        /^\[/ { insec = ($0 == s); next }
+        insec { i = index($0, "="); if (i && substr($0, 1, i - 1) == k) { print substr($0, i + 1); exit } }'
+}
+
+TREE=""
+# True once the screen reader's tree of the main window has a child named $1
+# (it is read again until then, 10 s at most).
+tree_has() {
+    local i
+    for i in $(seq 50); do
+        TREE=$(acc list KORVIX3)
+        printf '%s\n' "$TREE" | cut -f4 | grep -qxF "$1" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# The window's pages, the warning before the only Left Click button's menu,
+# that menu with a group open, and the rules dialog (its title $2).
+tour() {  # name title
+    local ox oy sx sy sw sh wx wy ww wh mx my dialog
+    shot "$1-main"
+    e2e_click_area main 10
+    sleep 1
+    shot "$1-macros"
+    e2e_click_area main 11
+    sleep 1
+    shot "$1-lighting"
+    e2e_click_area main 9
+    sleep 1
+    # Button 1 holds the only Left Click of profile 1: the warning comes first.
+    e2e_click_area main 17
+    sleep 1
+    shot "$1-warning"
+    read -r ox oy < <(e2e_window_origin)
+    read -r sx sy sw sh < <(e2e_area main 17)
+    read -r wx wy ww wh < <(e2e_area warning 0)
+    mx=$((ox + sx))
+    my=$((oy + sy + sh))
+    e2e_click_at $((mx + wx + ww / 2)) $((my + wy + wh / 2))
+    sleep 1
+    # The first level's row 7 (a group) opens the second level beside it.
+    xdotool mousemove $((mx + 40)) $((my + 26 * 6 + 13))
+    sleep 0.3
+    xdotool mousemove $((mx + 41)) $((my + 26 * 6 + 13))
+    sleep 1
+    shot "$1-function-menu"
+    # A press on a caption of the page closes the menus and does nothing else.
+    e2e_click_area main 25
+    e2e_menu_gone
+    tray ID_TRAY_APP_PROFILES
+    local pattern
+    pattern=$(printf '%s' "$2" | sed 's/[][\.*^$()+?{}|]/\\&/g')
+    for _ in $(seq 50); do
+        dialog=$(xdotool search --onlyvisible --name "^$pattern\$" 2>/dev/null | head -1)
+        [ -n "$dialog" ] && break
+        sleep 0.1
+    done
+    e2e_check "$1: the rules dialog has its title" [ -n "$dialog" ]
+    sleep 0.5
+    shot "$1-rules-dialog"
+    wine "$PROBE" command "$2" 2 >/dev/null 2>&1
+    sleep 0.5
+}
+
+e2e_acc_start
+
+# --- Japanese and German from Windows' display language ----------------------
+for case in "ja ja_JP.UTF-8" "de de_DE.UTF-8"; do
+    read -r tag locale <<<"$case"
+    e2e_start_program LC_ALL="$locale" || { e2e_end; exit 1; }
+    save=$(lang_text "$tag" Main 0)
+    e2e_check "$tag: Windows' display language is the program's" tree_has "$save"
+    e2e_check "$tag: the status line is read in it" \
+        tree_has "$(lang_text "$tag" Texts StatusActivate | sed 's/%1/6/')"
+    tour "$tag" "$(lang_text "$tag" Texts AppTitle)"
+    e2e_stop_program
+done
+
+# --- the pseudo-language, named by config.ini --------------------------------
+cp "$PSEUDO" "$E2E_DIR/skins/lang/qps-ploc.ini"
+printf '[Language]\r\nName=qps-ploc\r\n' >>"$E2E_DIR/config.ini"
+e2e_start_program || { e2e_end; exit 1; }
+e2e_check "pseudo: config.ini's language wins over Windows'" tree_has "$(lang_text qps-ploc Main 0)"
+# Every name a screen reader gets comes from the language: none is left in
+# English (each pseudo text is in brackets).
+bare=$(printf '%s\n' "$TREE" | cut -f4 | grep -v '^$' | grep -v '\[' || true)
+e2e_check "pseudo: no name of the window is left untranslated" [ -z "$bare" ]
+[ -z "$bare" ] || e2e_log "untranslated: $bare"
+tour pseudo "$(lang_text qps-ploc Texts AppTitle)"
+e2e_stop_program
+
+# --- switching from the tray menu -------------------------------------------
+sed -i '/^\[Language\]/,$d' "$E2E_DIR/config.ini"
+e2e_start_program || { e2e_end; exit 1; }
+e2e_check "without a choice an English Windows gives English" tree_has "Save"
+# The tray icon's right click opens its menu at the pointer; Language is its
+# fifth item, its submenu opens beside it, Deutsch is its seventh.
+TRAY_NOTIFY=0x401
+xdotool mousemove 300 600
+sleep 0.3
+wine "$PROBE" post KORVIX3 $TRAY_NOTIFY 153 0x205 >/dev/null 2>&1
+sleep 1.5
+xdotool mousemove 340 $((600 + 4 * 20 + 12))
+sleep 1.5
+shot en-tray-language
+read -r ox oy < <(e2e_window_origin)
+before=$(import -window root -crop 380x32+$((ox + 150))+$((oy + 550)) png:- | md5sum)
+# The submenu's left edge is the menu's right edge.
+xdotool mousemove 560 $((600 + 4 * 20 + 6 * 20 + 12))
+sleep 0.5
+xdotool click 1
+e2e_check "the tray's Deutsch switches the window's names at once" tree_has "Speichern"
+sleep 1
+after=$(import -window root -crop 380x32+$((ox + 150))+$((oy + 550)) png:- | md5sum)
+e2e_check "the status line is redrawn in German" [ "$before" != "$after" ]
+shot de-after-switch
+e2e_check "the choice reaches config.ini" e2e_ini_is Language Name de
+e2e_stop_program
+e2e_start_program || { e2e_end; exit 1; }
+e2e_check "after a restart the program still speaks German" tree_has "Speichern"
+tray ID_TRAY_LANGUAGE_AUTO
+e2e_check "Same as Windows gives English back" tree_has "Save"
+e2e_check "and config.ini says so" e2e_ini_is Language Name auto
+
+e2e_acc_stop
+e2e_end
