@@ -117,19 +117,20 @@ sed -i '/^\[Language\]/,$d' "$E2E_DIR/config.ini"
 e2e_start_program || { e2e_end; exit 1; }
 e2e_check "without a choice an English Windows gives English" tree_has "Save"
 # The tray icon's right click opens its menu at the pointer; Language is its
-# fifth item, its submenu opens beside it, Deutsch is its seventh.
+# seventh item (after Back up and Restore), its submenu opens beside it,
+# Deutsch is its seventh.
 TRAY_NOTIFY=0x401
 xdotool mousemove 300 600
 sleep 0.3
 wine "$PROBE" post KORVIX3 $TRAY_NOTIFY 153 0x205 >/dev/null 2>&1
 sleep 1.5
-xdotool mousemove 340 $((600 + 4 * 20 + 12))
+xdotool mousemove 340 $((600 + 6 * 20 + 12))
 sleep 1.5
 shot en-tray-language
 read -r ox oy < <(e2e_window_origin)
 before=$(import -window root -crop 380x32+$((ox + 150))+$((oy + 550)) png:- | md5sum)
 # The submenu's left edge is the menu's right edge.
-xdotool mousemove 560 $((600 + 4 * 20 + 6 * 20 + 12))
+xdotool mousemove 560 $((600 + 6 * 20 + 6 * 20 + 12))
 sleep 0.5
 xdotool click 1
 e2e_check "the tray's Deutsch switches the window's names at once" tree_has "Speichern"

@@ -60,6 +60,7 @@ e2e_click_area advance 4   # Stop
 sleep 0.5
 e2e_check "the status line is back to the driver's" not shows_note
 store
+e2e_log "events: $(events_of $last | tr "\n" " ")"
 e2e_check "the keys before, while and after the hook was gone, and no program's key" \
     [ "$(events_of $last | tr '\n' ' ')" = "65 1 65 2 66 1 66 2 67 1 67 2 68 1 68 2 " ]
 e2e_check "the keys typed while it was gone keep their own pause" [ "$(e2e_macro_event $last 3 | cut -d' ' -f3)" -lt 400 ]
