@@ -297,10 +297,19 @@ lane() {  # lane number
     export E2E_WINE_START_MS
     echo "(lane $1: a Wine start takes $E2E_WINE_START_MS ms)"
     limit=$((600 + 200 * E2E_WINE_START_MS / 1000))
+    local restarted=""
     while job=$(next_job) && [ -n "$job" ]; do
         if [ "$job" = wait ]; then
             sleep 1
             continue
+        fi
+        # A display that went away would fail every job after it.
+        if ! xdpyinfo >/dev/null 2>&1; then
+            echo "(lane $1: the display $DISPLAY had gone; started again)"
+            [ -n "$restarted" ] && kill "$restarted" 2>/dev/null
+            Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+            restarted=$!
+            for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
         fi
         read -r kind name arch <<<"$job"
         log="$BUILD/$kind-$name-$arch.log"
@@ -320,6 +329,8 @@ lane() {  # lane number
         fi
         echo "($kind $name $arch: $((SECONDS - start)) s)"
     done
+    [ -n "$restarted" ] && kill "$restarted" 2>/dev/null
+    return 0
 }
 
 echo "=== Wine and end to end"

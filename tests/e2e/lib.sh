@@ -163,9 +163,11 @@ e2e_start_program() {
     done
     # A failure of its own: a script that stops here must not end with
     # nothing failed.
+    E2E_PROGRAM_PID=$(e2e_program_pid)
     e2e_log "FAIL program did not come up within $(e2e_start_wait) s (a Wine start took ${E2E_WINE_START_MS:-?} ms):" \
         "window ${E2E_WID:-none}, port $E2E_PORT $([ $port = 1 ] && echo open || echo closed)," \
-        "process ${E2E_PROGRAM_PID:-not found}; it printed:"
+        "process ${E2E_PROGRAM_PID:-not found}, display $DISPLAY $(xdpyinfo >/dev/null 2>&1 && echo answering || echo gone);" \
+        "it printed:"
     tail -20 "$E2E_DIR/wine.out" 2>/dev/null | sed 's/^/    /'
     E2E_FAILED=$((E2E_FAILED + 1))
     return 1
