@@ -3,7 +3,7 @@
 # Packages already present are skipped, so a second run costs nothing.
 set -euo pipefail
 PACKAGES=(
-    cmake ninja-build g++ make pkg-config git ca-certificates procps
+    cmake ninja-build g++ make pkg-config git ca-certificates procps iproute2
     googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
     wine wine64 wine32:i386

@@ -129,11 +129,18 @@ e2e_process_of() {  # file
 # The program e2e_start_program started (its Linux pid).
 e2e_program_pid() { e2e_process_of "$(e2e_program_file)"; }
 
+# The TCP ports some socket of this machine holds as its own end. These
+# numbers lie among those the system hands out to outgoing connections: one
+# such end, though it accepts nothing, keeps the program from listening there.
+e2e_ports_held() { ss -Htan 2>/dev/null | awk '{ n = split($4, a, ":"); print a[n] }'; }
+
 e2e_free_port() {
     # E2E_PORT_FIRST: where to look, so that scripts running side by side
     # (scripts/test.sh's lanes) do not take the same port.
-    local p first=${E2E_PORT_FIRST:-47200}
+    local p first=${E2E_PORT_FIRST:-47200} held
+    held=$(e2e_ports_held)
     for p in $(seq "$first" $((first + 100))); do
+        grep -qx "$p" <<<"$held" && continue
         if ! (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null; then echo $p; return; fi
     done
 }
@@ -168,6 +175,7 @@ e2e_start_program() {
         "window ${E2E_WID:-none}, port $E2E_PORT $([ $port = 1 ] && echo open || echo closed)," \
         "process ${E2E_PROGRAM_PID:-not found}, display $DISPLAY $(xdpyinfo >/dev/null 2>&1 && echo answering || echo gone);" \
         "it printed:"
+    [ $port = 1 ] || ss -Htan "sport = :$E2E_PORT" 2>/dev/null | sed 's/^/    port held: /'
     tail -20 "$E2E_DIR/wine.out" 2>/dev/null | sed 's/^/    /'
     E2E_FAILED=$((E2E_FAILED + 1))
     return 1
