@@ -36,9 +36,14 @@ awk -v A="$BUILD/win_bench-i686.txt" -v B="$BUILD/win_bench-x86_64.txt" '
         texts[n] = rest
         return n
     }
-    function shape(n, texts,   s, i) {
+    # Columns padded to the width of a figure differ in their spaces only.
+    function shape(n, texts,   s, i, t) {
         s = ""
-        for (i = 0; i <= n; ++i) s = s texts[i] "#"
+        for (i = 0; i <= n; ++i) {
+            t = texts[i]
+            gsub(/ +/, " ", t)
+            s = s t "#"
+        }
         return s
     }
     BEGIN {
