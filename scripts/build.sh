@@ -1,13 +1,14 @@
 #!/bin/bash
 # Builds everything: the native core, tests, kdxctl and the generated data;
-# the Windows program for x86_64 (runs under Wine) and i686 (the release
-# target); then lays out the program folders out/KDX_Lumo and out/KDX_Lumo-i686.
+# the Windows programs, their tests and helpers for i686 (the release target,
+# under 32-bit Wine) and x86_64 (under 64-bit Wine); then lays out the program
+# folders out/KDX_Lumo-i686 and out/KDX_Lumo.
 #
 #   build.sh                 all of it
-#   build.sh PART...         only these parts, in this order: native, x86_64
-#                            (with out/KDX_Lumo), i686 (with out/KDX_Lumo-i686);
-#                            the Windows parts need the native one's data
-#                            (scripts/test.sh builds i686 beside the tests)
+#   build.sh PART...         only these parts, in this order: native, i686
+#                            (with out/KDX_Lumo-i686), x86_64 (with
+#                            out/KDX_Lumo); the Windows parts need the native
+#                            one's data
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KDX_BUILD_DIR:-$ROOT/build}
@@ -42,25 +43,21 @@ build_windows() {  # architecture
     local arch=$1 dir="$BUILD/win-$1"
     [ -f "$DATA/KDX_Lumo.ico" ] || { echo "build: build the native part first ($DATA)" >&2; exit 1; }
     configure "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-$arch.cmake" -DKDX_DATA_DIR="$DATA"
-    if [ "$arch" = x86_64 ]; then
-        cmake --build "$dir" -j "$JOBS"
-        lay_out x86_64 "$ROOT/out/KDX_Lumo"
-        echo "build: program folder $ROOT/out/KDX_Lumo"
-    else
-        # The release target: the programs must compile and link; its test
-        # binaries cannot run here. Its folder is what the installer and the
-        # portable zip hold.
-        cmake --build "$dir" -j "$JOBS" --target KDX_Lumo kdxctl
-        lay_out i686 "$ROOT/out/KDX_Lumo-i686"
-    fi
+    cmake --build "$dir" -j "$JOBS"
+    # The release target's folder is what the installer and the portable zip
+    # hold.
+    local out="$ROOT/out/KDX_Lumo"
+    [ "$arch" = i686 ] && out="$ROOT/out/KDX_Lumo-i686"
+    lay_out "$arch" "$out"
+    echo "build: program folder $out"
 }
 
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(native x86_64 i686)
+[ ${#parts[@]} -gt 0 ] || parts=(native i686 x86_64)
 for part in "${parts[@]}"; do
     case $part in
         native) build_native ;;
         x86_64 | i686) build_windows "$part" ;;
-        *) echo "build: unknown part '$part' (native, x86_64, i686)" >&2; exit 2 ;;
+        *) echo "build: unknown part '$part' (native, i686, x86_64)" >&2; exit 2 ;;
     esac
 done

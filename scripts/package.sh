@@ -3,7 +3,7 @@
 #   KDX_Lumo-<version>-setup.exe      the installer (32-bit, the i686 build)
 #   KDX_Lumo-<version>-portable.zip   the i686 program folder, as KDX_Lumo/
 #   KDX_Lumo-<version>-x64-setup.exe  the same installer for x86-64 around the
-#                                     x86_64 build, so that it runs under Wine
+#                                     x86_64 build (the tests install both)
 #   kdxctl_<version>_<arch>.deb       kdxctl for Debian and Ubuntu (the native
 #                                     build), with the files of packaging/linux
 # The version is the CMake project version (build/win-i686/generated).

@@ -3,21 +3,26 @@
 #   0. the include directions of the layers (scripts/check_layers.sh);
 #   1. the portable core natively (GoogleTest through ctest), again under
 #      ASan+UBSan, and its concurrent parts under TSan;
-#   2. the Win32 adapters and the framework layer under Wine (ctest);
-#   3. end to end: the real KDX_Lumo.exe under Wine and Xvfb (tests/e2e),
-#      the release artefacts of scripts/package.sh and their installer among them;
+#   2. the Win32 adapters and the framework layer under Wine (ctest), for the
+#      release build (i686, under 32-bit Wine) and for x86_64;
+#   3. end to end: the real KDX_Lumo.exe under Wine and Xvfb (tests/e2e), the
+#      release build in every script and the x86_64 build in those that say
+#      so (a line "# e2e-arch: i686 x86_64"); the release artefacts of
+#      scripts/package.sh and their installers among them;
 #      the Debian package in a clean Debian root (tests/package/deb.sh);
 #   and the fuzzing harnesses briefly (clang, libFuzzer, ASan+UBSan: fuzz/).
 # Ends with one line "N passed, M failed" over all tiers.
 #
-# The release build (i686) with its artefacts, the sanitizer and the fuzzing
-# tiers only compute, while Wine and the end-to-end scripts mostly wait
-# (program starts, windows, sleeps): the former run in the background at the
-# lowest priority (nice 19) beside the latter, which keep the processors
-# first. The end-to-end scripts run in two lanes, each with its own X display
-# and Wine prefix (a copy), taking the next script as they finish one; the
-# installer's script waits for the artefacts. Output of the background and of
-# each script follows once it is done.
+# The release build comes first, right after the native one: the Wine tiers
+# start with it. The x86_64 build with the artefacts, the sanitizer and the
+# fuzzing tiers only compute, while Wine and the end-to-end scripts mostly
+# wait (program starts, windows, sleeps): the former run in the background at
+# the lowest priority (nice 19) beside the latter, which keep the processors
+# first. The Wine tiers and the end-to-end scripts are jobs of two lanes, each
+# with its own X display and Wine prefix (a copy), taking the longest job
+# that can run (tests/e2e/durations) as they finish one; a job of the x86_64
+# build waits for that build, the installer's for the artefacts. Output of
+# the background and of each job follows once it is done.
 # KDX_SERIAL=1 runs everything one after the other, in one lane.
 # KDX_DISPLAY_1 and KDX_DISPLAY_2 (default 88 and 87) are the X displays the
 # lanes start when there is none, E2E_PORT_FIRST (default 47200) the first port
@@ -35,24 +40,22 @@ export WINEPREFIX=${WINEPREFIX:-$HOME/.kdx-wine}
 # Wine names Unix files through the locale's character set: without a UTF-8
 # locale (a bare CI shell) the tests' folders named in Japanese are mangled.
 export LC_ALL=C.UTF-8
+if [ -x /usr/lib/wine/wine ]; then
+    echo "wine: $(wine --version 2>/dev/null): the i686 build under 32-bit Wine (/usr/lib/wine/wine), the x86_64 build under 64-bit Wine (/usr/lib/wine/wine64)"
+else
+    echo "wine: $(wine --version 2>/dev/null) without 32-bit Wine (wine32): the i686 build cannot run"
+fi
 # The prefix's first start mostly waits on Wine; it goes beside the build.
 PREFIX_LOG=$(mktemp)
 "$ROOT/scripts/wine-prefix.sh" >"$PREFIX_LOG" 2>&1 &
 PREFIX_PID=$!
-# What the Wine tiers need; the release build comes later, in the background.
-"$ROOT/scripts/build.sh" native x86_64 || exit 1
-echo "(setup and build: $SECONDS s)"
-if ! wait $PREFIX_PID; then
-    cat "$PREFIX_LOG"
-    exit 1
-fi
-rm -f "$PREFIX_LOG"
+"$ROOT/scripts/build.sh" native || exit 1
 
 # Each tier adds one line "PASSED FAILED text" to the file $TALLY; the summary
 # adds them up.
 TALLY_FG="$BUILD/tally-foreground"
 TALLY_BG="$BUILD/tally-background"
-rm -f "$TALLY_FG" "$TALLY_BG" "$BUILD"/tally-e2e-*
+rm -f "$TALLY_FG" "$TALLY_BG" "$BUILD"/tally-lane-*
 TALLY=$TALLY_FG
 
 tally() { echo "$1 $2 $3" >>"$TALLY"; }  # passed, failed, text
@@ -92,22 +95,33 @@ count_line() {  # name, log, prefix for the summary
     tally "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" "$3$line"
 }
 
-# The release build and its artefacts (the installer's script waits for
-# them: $PACKAGE_STATUS says "ok" or "failed" once they are done).
-PACKAGE_STATUS="$BUILD/package.status"
-rm -f "$PACKAGE_STATUS"
-release_tier() {
-    local start=$SECONDS
-    echo "=== release build and package"
-    if "$ROOT/scripts/build.sh" i686 >"$BUILD/build-i686.log" 2>&1 &&
-        KDX_PACKAGE_BUILT=1 "$ROOT/scripts/package.sh" >"$BUILD/package.log" 2>&1; then
-        echo ok >"$PACKAGE_STATUS"
+# The builds the jobs wait for: $BUILD/status-NAME says "ok" or "failed"
+# once NAME (build-i686, build-x86_64, package) is done.
+rm -f "$BUILD"/status-*
+status_of() { cat "$BUILD/status-$1" 2>/dev/null; }
+built() {  # name, command...
+    local name=$1 start=$SECONDS
+    shift
+    echo "=== $name"
+    if "$@" >"$BUILD/$name.log" 2>&1; then
+        echo ok >"$BUILD/status-$name"
     else
-        tail -30 "$BUILD/build-i686.log" "$BUILD/package.log" 2>/dev/null
-        tally 0 1 "release build and package: failed"
-        echo failed >"$PACKAGE_STATUS"
+        tail -30 "$BUILD/$name.log"
+        tally 0 1 "$name: failed"
+        echo failed >"$BUILD/status-$name"
     fi
-    echo "(release build and package: $((SECONDS - start)) s)"
+    echo "($name: $((SECONDS - start)) s)"
+}
+
+# The x86_64 build, then the release artefacts (they hold both builds).
+x86_64_tier() {
+    built build-x86_64 "$ROOT/scripts/build.sh" x86_64
+    while [ -z "$(status_of build-i686)" ]; do sleep 1; done
+    if [ "$(status_of build-x86_64)$(status_of build-i686)" = okok ]; then
+        KDX_PACKAGE_BUILT=1 built package "$ROOT/scripts/package.sh"
+    else
+        echo failed >"$BUILD/status-package"
+    fi
 }
 
 # Runs a GoogleTest program in one process (the sanitizer tiers: a process
@@ -185,7 +199,7 @@ deb_tier() {  # pid of the root's making
 background_tiers() {
     bash "$ROOT/tests/package/deb.sh" prepare >"$BUILD/deb-root.log" 2>&1 &
     local root=$!
-    release_tier
+    x86_64_tier
     deb_tier $root
     compute_tiers
 }
@@ -202,6 +216,15 @@ else
     ) </dev/null >"$BUILD/background-tiers.log" 2>&1 &
     BACKGROUND_PID=$!
 fi
+
+# The release build: what the Wine tiers start with.
+built build-i686 "$ROOT/scripts/build.sh" i686
+echo "(setup and build: $SECONDS s)"
+if ! wait $PREFIX_PID; then
+    cat "$PREFIX_LOG"
+    exit 1
+fi
+rm -f "$PREFIX_LOG"
 
 # Tier 0: include directions of the layers.
 echo "=== layers"
@@ -234,75 +257,126 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
     export DISPLAY=":${KDX_DISPLAY_1:-88}"
 fi
 
-# Tier 2: Win32 code under Wine.
-run_ctest wine "$BUILD/win-x86_64"
-
-# Tier 3: end to end, every tests/e2e/*.sh but lib.sh: the longest first (as
-# tests/e2e/durations lists them; a script it does not know counts as long),
-# the installer's last, since it waits for the artefacts.
-export KDX_PROGRAM_DIR="$ROOT/out/KDX_Lumo"
-E2E_QUEUE="$BUILD/e2e-queue"
+# Tiers 2 and 3 are the lanes' jobs, one a line "KIND NAME ARCH": "wine
+# win_tests ARCH" (the Win32 tests of that build through ctest) or "e2e NAME
+# ARCH" (tests/e2e/NAME.sh against that build); the longest first, as
+# tests/e2e/durations lists them (a job it does not know counts as long), the
+# installers last.
+JOBS_QUEUE="$BUILD/lane-jobs"
+e2e_archs() {  # script: the builds it runs against
+    local line
+    line=$(sed -n 's/^# e2e-arch: *//p' "$1" | head -1)
+    echo "${line:-i686}"
+}
 {
+    for arch in i686 x86_64; do echo "wine win_tests $arch"; done
     for script in "$ROOT"/tests/e2e/*.sh; do
         name=$(basename "$script" .sh)
         [ "$name" = lib ] && continue
-        t=$(sed -n "s/^$name \([0-9]*\)$/\1/p" "$ROOT/tests/e2e/durations" | tail -1)
-        [ "$name" = installer ] && t=-1
-        echo "${t:-100000} $name"
+        for arch in $(e2e_archs "$script"); do echo "e2e $name $arch"; done
     done
-} | sort -k1,1nr -k2 | cut -d' ' -f2 >"$E2E_QUEUE"
+} | while read -r kind name arch; do
+    t=$(sed -n "s/^$name \([0-9]*\)$/\1/p" "$ROOT/tests/e2e/durations" | tail -1)
+    [ "$name" = installer ] && t=-1
+    echo "${t:-100000} $kind $name $arch"
+done | sort -k1,1nr -k2 | cut -d' ' -f2- >"$JOBS_QUEUE"
 
-# Takes the next script of the queue; nothing once it is empty.
-next_script() {
+# What a job waits for: its build, or the artefacts.
+job_needs() {  # name arch
+    if [ "$1" = installer ]; then echo package; else echo "build-$2"; fi
+}
+
+# Takes the first job of the queue whose build is done (or failed); prints
+# nothing when the queue is empty, "wait" when every job left still waits.
+next_job() {
     (
         flock 9
-        head -1 "$E2E_QUEUE"
-        sed -i 1d "$E2E_QUEUE"
-    ) 9>"$E2E_QUEUE.lock"
+        local n=0 kind name arch need
+        while read -r kind name arch; do
+            n=$((n + 1))
+            need=$(job_needs "$name" "$arch")
+            if [ -n "$(status_of "$need")" ]; then
+                echo "$kind $name $arch"
+                sed -i "${n}d" "$JOBS_QUEUE"
+                exit 0
+            fi
+        done <"$JOBS_QUEUE"
+        [ $n -gt 0 ] && echo wait
+    ) 9>"$JOBS_QUEUE.lock"
 }
 
-# One lane: the next script until none is left, each with its output kept.
-e2e_lane() {  # lane number
-    local name log start
-    TALLY="$BUILD/tally-e2e-$1"
-    while name=$(next_script) && [ -n "$name" ]; do
-        log="$BUILD/e2e-$name.log"
-        if [ "$name" = installer ]; then
-            while [ ! -f "$PACKAGE_STATUS" ]; do sleep 1; done
+# One lane: the next job until none is left, each with its output kept.
+lane() {  # lane number
+    local job kind name arch log start need limit
+    TALLY="$BUILD/tally-lane-$1"
+    # What a Wine start costs here now: the wait for a program to come up and
+    # a script's time limit grow with it.
+    E2E_WINE_START_MS=$(bash -c 'source "$1/tests/e2e/lib.sh"; e2e_wine_start_ms' _ "$ROOT")
+    export E2E_WINE_START_MS
+    echo "(lane $1: a Wine start takes $E2E_WINE_START_MS ms)"
+    limit=$((600 + 200 * E2E_WINE_START_MS / 1000))
+    local restarted=""
+    while job=$(next_job) && [ -n "$job" ]; do
+        if [ "$job" = wait ]; then
+            sleep 1
+            continue
         fi
+        # A display that went away would fail every job after it.
+        if ! xdpyinfo >/dev/null 2>&1; then
+            echo "(lane $1: the display $DISPLAY had gone; started again)"
+            [ -n "$restarted" ] && kill "$restarted" 2>/dev/null
+            Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+            restarted=$!
+            for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+        fi
+        read -r kind name arch <<<"$job"
+        log="$BUILD/$kind-$name-$arch.log"
         start=$SECONDS
-        timeout 600 bash "$ROOT/tests/e2e/$name.sh" >"$log" 2>&1 </dev/null
-        { echo "=== e2e $name"; cat "$log"; echo "(e2e $name: $((SECONDS - start)) s)"; }
-        count_line "e2e $name" "$log" "e2e "
+        need=$(job_needs "$name" "$arch")
+        if [ "$(status_of "$need")" != ok ]; then
+            echo "=== $kind $name ($arch): not run, $need failed"
+            tally 0 1 "$kind $arch $name: not run, $need failed"
+        elif [ "$kind" = wine ]; then
+            (cd "$BUILD/win-$arch" && ctest --output-on-failure) >"$log" 2>&1 </dev/null
+            { echo "=== wine $arch"; grep -vE "^ +[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed" "$log"; }
+            count_ctest "wine $arch" "$log"
+        else
+            E2E_ARCH=$arch timeout "$limit" bash "$ROOT/tests/e2e/$name.sh" >"$log" 2>&1 </dev/null
+            { echo "=== e2e $name ($arch)"; cat "$log"; }
+            count_line "e2e $name" "$log" "e2e $arch "
+        fi
+        echo "($kind $name $arch: $((SECONDS - start)) s)"
     done
+    [ -n "$restarted" ] && kill "$restarted" 2>/dev/null
+    return 0
 }
 
-echo "=== e2e"
+echo "=== Wine and end to end"
 start=$SECONDS
 if [ "$SERIAL" = 1 ]; then
-    e2e_lane 1
+    lane 1
 else
     # The second lane: a display and a copy of the prepared prefix of its own,
     # and ports of its own for the simulated mouse.
     start_xvfb "${KDX_DISPLAY_2:-87}"
     PREFIXES+=("$WINEPREFIX-lane2")
     rm -rf "${PREFIXES[1]}"
-    wineserver -w 2>/dev/null  # the registry on the disk as the Wine tier left it
+    wineserver -w 2>/dev/null  # the registry on the disk
     cp -a "$WINEPREFIX" "${PREFIXES[1]}"
-    e2e_lane 1 &
+    lane 1 &
     LANE1=$!
     (
         export DISPLAY=":${KDX_DISPLAY_2:-87}" WINEPREFIX=${PREFIXES[1]} E2E_PORT_FIRST=$((${E2E_PORT_FIRST:-47200} + 200))
-        e2e_lane 2
+        lane 2
     ) &
     LANE2=$!
     wait $LANE1 $LANE2
 fi
-echo "(e2e: $((SECONDS - start)) s)"
-cat "$BUILD"/tally-e2e-* >>"$TALLY_FG" 2>/dev/null
+echo "(Wine and end to end: $((SECONDS - start)) s)"
+cat "$BUILD"/tally-lane-* >>"$TALLY_FG" 2>/dev/null
 
 if [ -n "$BACKGROUND_PID" ]; then
-    echo "=== waiting for the release build, sanitizer and fuzzing tiers"
+    echo "=== waiting for the x86_64 build, sanitizer and fuzzing tiers"
     start=$SECONDS
     wait "$BACKGROUND_PID"
     echo "(waited $((SECONDS - start)) s)"

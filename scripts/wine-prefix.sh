@@ -1,7 +1,8 @@
 #!/bin/bash
-# Prepares the Wine prefix once: wineboot, and a Chinese font standing in for
-# the program's 宋体 so that its texts and messages render, and fonts for the
-# faces of its other languages.
+# Prepares the Wine prefix once: wineboot (with its 32-bit half, for the
+# release build), a Chinese font standing in for the program's 宋体 so that
+# its texts and messages render, and fonts for the faces of its other
+# languages.
 set -euo pipefail
 : "${WINEPREFIX:=$HOME/.kdx-wine}"
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -18,6 +19,22 @@ import_reg() {
     wineserver -w || true
     rm -f "$reg"
 }
+
+# A 64-bit prefix made before 32-bit Wine was installed has no 32-bit half
+# (its syswow64 is empty): with wine32 there, every program started through
+# `wine` fails in it ("could not load kernel32.dll"). One that this script
+# made is made again; another is the user's to deal with.
+if [ -x /usr/lib/wine/wine ] && [ -d "$WINEPREFIX/drive_c/windows/syswow64" ] &&
+    [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+    if [ -f "$WINEPREFIX/.kdx-ready" ]; then
+        echo "wine-prefix: $WINEPREFIX has no 32-bit half (made before wine32): making it again"
+        wineserver -k 2>/dev/null || true
+        rm -rf "$WINEPREFIX"
+    else
+        echo "wine-prefix: $WINEPREFIX has no 32-bit half (made before wine32); remove it or choose another WINEPREFIX" >&2
+        exit 1
+    fi
+fi
 
 if [ ! -f "$WINEPREFIX/.kdx-ready" ]; then
     wineboot -i >/dev/null 2>&1 || true

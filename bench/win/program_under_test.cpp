@@ -10,10 +10,16 @@ std::wstring ModuleFolder() {
 }
 
 std::wstring ProgramPath() {
+    // The laid-out folder of this build's own architecture.
+#ifdef _WIN64
+    const wchar_t* folder = L"KDX_Lumo";
+#else
+    const wchar_t* folder = L"KDX_Lumo-i686";
+#endif
     wchar_t path[MAX_PATH] = {};
     if (::GetEnvironmentVariableW(L"KDX_BENCH_PROGRAM", path, MAX_PATH) == 0)
-        ::GetFullPathNameW((ModuleFolder() + L"\\..\\..\\out\\KDX_Lumo\\KDX_Lumo.exe").c_str(), MAX_PATH, path,
-                           nullptr);
+        ::GetFullPathNameW((ModuleFolder() + L"\\..\\..\\out\\" + folder + L"\\KDX_Lumo.exe").c_str(), MAX_PATH,
+                           path, nullptr);
     return path;
 }
 

@@ -12,7 +12,7 @@ namespace kdx::bench {
 // The folder of this executable.
 std::wstring ModuleFolder();
 // KDX_BENCH_PROGRAM, or the laid-out folder's KDX_Lumo.exe beside this build
-// (..\..\out\KDX_Lumo).
+// of this build's architecture (..\..\out\KDX_Lumo-i686 or ..\..\out\KDX_Lumo).
 std::wstring ProgramPath();
 
 bool CopyFolder(const std::wstring& from, const std::wstring& to);

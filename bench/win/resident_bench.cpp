@@ -2,16 +2,26 @@
 // memory (RssAnon of the Wine process, from /proc/PID/status through Z:) of
 // KDX_Lumo.exe with its window shown and hidden, beside a trivial Win32
 // window started the same way (this program, run again with --trivial-window),
-// and the wake-ups per second of each while hidden (context switches of all
-// their threads). KDX_Lumo runs from a copy of the program folder with the
-// simulated mouse. KDX_BENCH_PROGRAM names KDX_Lumo.exe (default: the laid-out
-// folder, ..\..\out\KDX_Lumo beside this build); KDX_RESIDENT_SECONDS the
-// length of each hidden measurement (5 s by default).
+// and the wake-ups per second of each. And how long a start takes until the
+// window is shown, against the trivial window's ("launch"). KDX_Lumo runs from
+// a copy of the program folder with the simulated mouse (on port
+// KDX_BENCH_PORT, 47391 by default). KDX_BENCH_PROGRAM names KDX_Lumo.exe
+// (default: the laid-out folder of this build's architecture beside this
+// build, ..\..\out\KDX_Lumo-i686 or ..\..\out\KDX_Lumo); KDX_RESIDENT_SECONDS
+// the length of each wake-up measurement (5 s by default), KDX_LAUNCH_STARTS
+// the starts of each program the launch figures take the median of (10).
+//
+// A wake-up is a thread running again after at least WAKE_GAP_MS without a
+// context switch, sampled every millisecond or so. Context switches alone
+// overstate them under Wine: every request a thread makes to the wineserver
+// blocks it once, so one repaint is a burst of some twenty switches.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +32,7 @@ namespace kdx {
 namespace {
 
 constexpr wchar_t TRIVIAL_TITLE[] = L"KDX trivial window";
+constexpr double WAKE_GAP_MS = 5.0;
 
 using bench::CopyFolder;
 using bench::ModuleFolder;
@@ -74,27 +85,87 @@ double RssAnonMb(long pid) {
     return kb < 0 ? -1.0 : kb / 1024.0;
 }
 
-// Context switches of every thread of the process so far.
-long long Switches(long pid) {
-    const std::wstring tasks = L"Z:\\proc\\" + std::to_wstring(pid) + L"\\task\\";
-    WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW((tasks + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return -1;
-    long long total = 0;
-    do {
-        if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') continue;
-        const std::string status = ReadProcFile(tasks + found.cFileName + L"\\status");
-        total += FieldOf(status, "voluntary_ctxt_switches:") + FieldOf(status, "nonvoluntary_ctxt_switches:");
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    return total;
+double NowMs() {
+    LARGE_INTEGER now, frequency;
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-double WakeupsPerSecond(long pid, DWORD seconds) {
-    const long long before = Switches(pid);
-    ::Sleep(seconds * 1000);
-    const long long after = Switches(pid);
-    return before < 0 || after < 0 ? -1.0 : static_cast<double>(after - before) / seconds;
+// One thread's /proc status, kept open and read again from its start: a read
+// through a handle Wine already knows asks nothing of the wineserver, so the
+// sampling hardly touches what it measures.
+class ThreadSwitches {
+public:
+    explicit ThreadSwitches(const std::wstring& path)
+        : file_(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr)) {}
+    ThreadSwitches(const ThreadSwitches&) = delete;
+    ThreadSwitches& operator=(const ThreadSwitches&) = delete;
+    ~ThreadSwitches() {
+        if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
+    }
+    // Voluntary and involuntary switches so far; -1 once the thread is gone.
+    long long Read() {
+        if (file_ == INVALID_HANDLE_VALUE) return -1;
+        char buffer[4096];
+        DWORD got = 0;
+        ::SetFilePointer(file_, 0, nullptr, FILE_BEGIN);
+        if (!::ReadFile(file_, buffer, sizeof buffer - 1, &got, nullptr) || got == 0) return -1;
+        const std::string status(buffer, got);
+        return FieldOf(status, "voluntary_ctxt_switches:") + FieldOf(status, "nonvoluntary_ctxt_switches:");
+    }
+
+private:
+    HANDLE file_;
+};
+
+struct Activity {
+    double wakeups = -1;   // per second
+    double switches = -1;  // per second
+};
+
+// The wake-ups and context switches per second of every thread the process
+// has when the measurement starts.
+Activity ActivityPerSecond(long pid, DWORD seconds) {
+    const std::wstring tasks = L"Z:\\proc\\" + std::to_wstring(pid) + L"\\task\\";
+    std::vector<std::unique_ptr<ThreadSwitches>> threads;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((tasks + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    do {
+        if (found.cFileName[0] >= L'0' && found.cFileName[0] <= L'9')
+            threads.push_back(std::make_unique<ThreadSwitches>(tasks + found.cFileName + L"\\status"));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+
+    struct Counter {
+        long long first = -1, last = -1;
+        double lastChangeMs = -1e9;
+    };
+    std::vector<Counter> counters(threads.size());
+    long long wakeups = 0;
+    const double start = NowMs(), end = start + seconds * 1000.0;
+    for (double now = start; now < end; now = NowMs()) {
+        for (size_t i = 0; i < threads.size(); ++i) {
+            const long long switches = threads[i]->Read();
+            Counter& c = counters[i];
+            if (switches < 0) continue;
+            if (c.first < 0) {
+                c.first = c.last = switches;
+                continue;
+            }
+            if (switches == c.last) continue;
+            if (now - c.lastChangeMs > WAKE_GAP_MS) ++wakeups;
+            c.last = switches;
+            c.lastChangeMs = now;
+        }
+        ::Sleep(1);
+    }
+    long long switches = 0;
+    for (const Counter& c : counters) switches += c.last - c.first;
+    const double elapsed = (NowMs() - start) / 1000.0;
+    return {wakeups / elapsed, switches / elapsed};
 }
 
 struct Child {
@@ -126,6 +197,40 @@ Child Start(const std::wstring& exe, const std::wstring& arguments, const std::w
     return child;
 }
 
+// Milliseconds from the start of a process to its window shown; a negative
+// figure when it did not come up within 30 s. The process is ended again,
+// and its window gone, before this returns.
+double LaunchMs(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder,
+                const wchar_t* title) {
+    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    Child child;
+    const double start = NowMs();
+    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.empty() ? nullptr : folder.c_str(), &startup, &child.process))
+        return -1;
+    double shown = -1;
+    while (NowMs() - start < 30000) {
+        HWND window = ::FindWindowW(nullptr, title);
+        if (window != nullptr && ::IsWindowVisible(window)) {
+            shown = NowMs() - start;
+            break;
+        }
+        ::Sleep(1);
+    }
+    child.End();
+    for (int i = 0; i < 100 && ::FindWindowW(nullptr, title) != nullptr; ++i) ::Sleep(50);
+    return shown;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // The calls of the program's own hide to the tray (its tray icon aside).
 void Hide(HWND window) {
     ::ShowWindow(window, SW_MINIMIZE);
@@ -133,36 +238,68 @@ void Hide(HWND window) {
 }
 
 void Print(const char* label, double value, const char* unit) {
-    std::printf("%-56s %10.1f %s\n", label, value, unit);
+    std::printf("%-66s %10.1f %s\n", label, value, unit);
     std::fflush(stdout);
 }
+
+// A copy of the program folder to start KDX_Lumo from, with the simulated
+// mouse, so that it runs its whole link and leaves the laid-out folder as it
+// was. Ready() is false (with a message printed) when it could not be made.
+class ProgramCopy {
+public:
+    explicit ProgramCopy(const char* caseName) {
+        const std::wstring program = bench::ProgramPath();
+        const std::wstring sourceFolder = program.substr(0, program.find_last_of(L'\\'));
+        if (::GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            std::printf("%s: %ls not found (set KDX_BENCH_PROGRAM)\n", caseName, program.c_str());
+            return;
+        }
+        wchar_t temp[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, temp);
+        folder = std::wstring(temp) + L"kdx_resident_bench";
+        RemoveFolder(folder);
+        if (!CopyFolder(sourceFolder, folder)) {
+            std::printf("%s: could not copy %ls\n", caseName, sourceFolder.c_str());
+            return;
+        }
+        exe = folder + L"\\KDX_Lumo.exe";
+        wchar_t port[16] = L"47391";
+        ::GetEnvironmentVariableW(L"KDX_BENCH_PORT", port, 16);
+        ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE", port);
+        ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE_LOG", nullptr);
+        // This run's own marker on the command lines: another run of the
+        // bench on the machine has its own.
+        marker = "run" + std::to_string(::GetCurrentProcessId());
+        ready = true;
+    }
+    ProgramCopy(const ProgramCopy&) = delete;
+    ProgramCopy& operator=(const ProgramCopy&) = delete;
+    ~ProgramCopy() {
+        if (!folder.empty()) RemoveFolder(folder);
+    }
+    // The trivial window: this program again, a plain window and its loop.
+    std::wstring TrivialExe() const { return ModuleFolder() + L"\\win_bench.exe"; }
+    std::wstring TrivialArguments() const { return L"--trivial-window " + Wide(marker); }
+    std::string TrivialMarker() const { return "--trivial-window " + marker; }
+    std::wstring Arguments(const wchar_t* before) const { return before + (L"/resident-bench " + Wide(marker)); }
+    std::string Marker() const { return "/resident-bench " + marker; }
+
+    bool ready = false;
+    std::wstring folder, exe;
+
+private:
+    static std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+    std::string marker;
+};
 
 void ResidentCost() {
     const char* secondsText = std::getenv("KDX_RESIDENT_SECONDS");
     const DWORD seconds = secondsText ? static_cast<DWORD>(std::atoi(secondsText)) : 5;
     const DWORD settleMs = 3000;
-    const std::wstring program = bench::ProgramPath();
-    const std::wstring sourceFolder = program.substr(0, program.find_last_of(L'\\'));
-    if (::GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        std::printf("resident cost: %ls not found (set KDX_BENCH_PROGRAM)\n", program.c_str());
-        return;
-    }
-    wchar_t temp[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"kdx_resident_bench";
-    RemoveFolder(folder);
-    if (!CopyFolder(sourceFolder, folder)) {
-        std::printf("resident cost: could not copy %ls\n", sourceFolder.c_str());
-        return;
-    }
-    const std::wstring exe = folder + L"\\KDX_Lumo.exe";
-    // The simulated mouse: the program runs its whole link.
-    ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE", L"47391");
-    ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE_LOG", nullptr);
+    const ProgramCopy copy("resident cost");
+    if (!copy.ready) return;
 
-    // The trivial window: this program again, a plain window and its loop.
-    const std::wstring self = ModuleFolder() + L"\\win_bench.exe";
-    Child trivial = Start(self, L"--trivial-window", L"", "--trivial-window", TRIVIAL_TITLE);
+    Child trivial = Start(copy.TrivialExe(), copy.TrivialArguments(), L"", copy.TrivialMarker(), TRIVIAL_TITLE);
     if (!trivial.Started()) {
         std::printf("resident cost: the trivial window did not come up\n");
         trivial.End();
@@ -170,39 +307,39 @@ void ResidentCost() {
     }
     ::Sleep(settleMs);
     const double trivialShown = RssAnonMb(trivial.unixPid);
+    const Activity trivialShownActivity = ActivityPerSecond(trivial.unixPid, seconds);
     Hide(trivial.window);
     ::Sleep(settleMs);
     const double trivialHidden = RssAnonMb(trivial.unixPid);
-    const double trivialWakeups = WakeupsPerSecond(trivial.unixPid, seconds);
+    const Activity trivialActivity = ActivityPerSecond(trivial.unixPid, seconds);
     trivial.End();
 
-    Child lumo = Start(exe, L"/resident-bench", folder, "/resident-bench", L"KORVIX3");
+    Child lumo = Start(copy.exe, copy.Arguments(L""), copy.folder, copy.Marker(), L"KORVIX3");
     if (!lumo.Started()) {
         std::printf("resident cost: KDX_Lumo did not come up\n");
         lumo.End();
-        RemoveFolder(folder);
         return;
     }
     ::Sleep(settleMs);
     const double lumoShown = RssAnonMb(lumo.unixPid);
     // Shown, the activation prompt blinks: the count is alive.
-    const double lumoShownWakeups = WakeupsPerSecond(lumo.unixPid, seconds);
+    const Activity lumoShownActivity = ActivityPerSecond(lumo.unixPid, seconds);
     Hide(lumo.window);
     ::Sleep(settleMs);
     const double lumoHidden = RssAnonMb(lumo.unixPid);
-    const double lumoWakeups = WakeupsPerSecond(lumo.unixPid, seconds);
+    const Activity lumoActivity = ActivityPerSecond(lumo.unixPid, seconds);
     lumo.End();
 
     // As at sign-in: started to the tray, never shown.
-    Child tray = Start(exe, L"/tray /resident-bench", folder, "/resident-bench", L"KORVIX3");
-    double trayHidden = -1, trayWakeups = -1;
+    Child tray = Start(copy.exe, copy.Arguments(L"/tray "), copy.folder, copy.Marker(), L"KORVIX3");
+    double trayHidden = -1;
+    Activity trayActivity;
     if (tray.Started()) {
         ::Sleep(settleMs);
         trayHidden = RssAnonMb(tray.unixPid);
-        trayWakeups = WakeupsPerSecond(tray.unixPid, seconds);
+        trayActivity = ActivityPerSecond(tray.unixPid, seconds);
     }
     tray.End();
-    RemoveFolder(folder);
 
     Print("RssAnon, trivial window shown", trivialShown, "MB");
     Print("RssAnon, trivial window hidden", trivialHidden, "MB");
@@ -212,14 +349,49 @@ void ResidentCost() {
     Print("KDX_Lumo shown - trivial window shown", lumoShown - trivialShown, "MB");
     Print("KDX_Lumo hidden - trivial window hidden (target <= 8)", lumoHidden - trivialHidden, "MB");
     Print("KDX_Lumo /tray - trivial window hidden", trayHidden - trivialHidden, "MB");
-    std::printf("%-56s %10.2f\n", "KDX_Lumo hidden / shown (RssAnon)", lumoShown > 0 ? lumoHidden / lumoShown : 0.0);
-    Print("wake-ups per second, trivial window hidden", trivialWakeups, "/s");
-    Print("wake-ups per second, KDX_Lumo shown (prompt blinking)", lumoShownWakeups, "/s");
-    Print("wake-ups per second, KDX_Lumo hidden", lumoWakeups, "/s");
-    Print("wake-ups per second, KDX_Lumo started with /tray", trayWakeups, "/s");
+    std::printf("%-66s %10.2f\n", "KDX_Lumo hidden / shown (RssAnon)", lumoShown > 0 ? lumoHidden / lumoShown : 0.0);
+    Print("wake-ups per second, trivial window shown", trivialShownActivity.wakeups, "/s");
+    Print("wake-ups per second, trivial window hidden", trivialActivity.wakeups, "/s");
+    Print("wake-ups per second, KDX_Lumo shown, prompt blinking (target <= 2)", lumoShownActivity.wakeups, "/s");
+    Print("wake-ups per second, KDX_Lumo hidden", lumoActivity.wakeups, "/s");
+    Print("wake-ups per second, KDX_Lumo started with /tray", trayActivity.wakeups, "/s");
+    Print("context switches per second, trivial window shown", trivialShownActivity.switches, "/s");
+    Print("context switches per second, KDX_Lumo shown, prompt blinking", lumoShownActivity.switches, "/s");
+    Print("context switches per second, KDX_Lumo hidden", lumoActivity.switches, "/s");
+}
+
+// Start to window shown, KDX_Lumo against the trivial window, started in
+// turn; one start of each first, not counted, warms the caches.
+void LaunchTime() {
+    const char* startsText = std::getenv("KDX_LAUNCH_STARTS");
+    const int starts = std::max(1, startsText ? std::atoi(startsText) : 10);
+    const ProgramCopy copy("launch");
+    if (!copy.ready) return;
+    std::vector<double> trivial, lumo;
+    for (int i = 0; i <= starts; ++i) {
+        const double t = LaunchMs(copy.TrivialExe(), copy.TrivialArguments(), L"", TRIVIAL_TITLE);
+        const double l = LaunchMs(copy.exe, copy.Arguments(L""), copy.folder, L"KORVIX3");
+        if (t < 0 || l < 0) {
+            std::printf("launch: %s did not come up\n", t < 0 ? "the trivial window" : "KDX_Lumo");
+            return;
+        }
+        if (i == 0) continue;
+        trivial.push_back(t);
+        lumo.push_back(l);
+    }
+    const double trivialMedian = Median(trivial), lumoMedian = Median(lumo);
+    char label[96];
+    std::snprintf(label, sizeof label, "launch to window shown, trivial window (median of %d)", starts);
+    Print(label, trivialMedian, "ms");
+    std::snprintf(label, sizeof label, "launch to window shown, KDX_Lumo (median of %d)", starts);
+    Print(label, lumoMedian, "ms");
+    std::printf("%-66s %10.2f\n", "KDX_Lumo / trivial window, launch (target <= 1.2)",
+                trivialMedian > 0 ? lumoMedian / trivialMedian : 0.0);
+    std::fflush(stdout);
 }
 
 const bench::Registrar kRegistrar("resident cost", ResidentCost);
+const bench::Registrar kLaunch("launch", LaunchTime);
 
 }  // namespace
 

@@ -74,7 +74,7 @@ bool RunStartup(Program& p, MainWindowSteps& window) {
     // goes to it.
     p.saves.StartSaver(*p.ports.threads);
     p.ports.threads->Start([&p] { ListenerThread(p); }, ThreadPriority::Highest);
-    if (p.config.activation.blinkThreadRunning.exchange(1) == 0) StartPromptBlinkThread(p);
+    if (p.config.activation.blinkThreadRunning.exchange(1) == 0) StartPromptBlink(p);
 
     window.AddAboutCommand();
     window.SetBigIcon();

@@ -1,6 +1,7 @@
 #include "device/listener.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,36 +243,41 @@ void StopListener(Program& program) {
     device.readHandleOpened.notify_all();
 }
 
-int PromptBlinkThread(Program& program) {
+uint32_t PromptBlinkStep(Program& program, int& round) {
+    constexpr int ROUND_STEPS = 6;
     DriverActivation& activation = program.config.activation;
-    auto hidden = [&program] { return program.page.windowHidden != 0; };
-    auto mainPageShown = [&program, &hidden] { return program.page.page == PAGE_MAIN && !hidden(); };
-    for (;;) {
-        if (mainPageShown()) {
-            while (activation.driverActive != 1) {
-                for (int i = 0; i < 6; ++i) {
-                    // A hidden window is not blinked at: the thread ends within a step.
-                    if (hidden()) break;
-                    activation.promptBlinkOn ^= 1;
-                    if (program.ports.ui) program.ports.ui->RequestRepaint();
-                    program.ports.clock->Sleep(BLINK_STEP_MS);
-                }
-                if (!mainPageShown()) break;
-            }
-        }
-        activation.promptBlinkOn = 1;
-        activation.blinkThreadRunning = 0;
-        // A start asked for while this thread was on its way out found the
-        // flag still set and started none: take the blink back then.
-        if (activation.driverActive == 1 || !mainPageShown() || activation.blinkThreadRunning.exchange(1) != 0)
-            return 0;
+    const bool hidden = program.page.windowHidden != 0;
+    const bool mainPageShown = program.page.page == PAGE_MAIN && !hidden;
+    // A hidden window is not blinked at: the blink ends within a step.
+    if (round > 0 ? !hidden : mainPageShown && activation.driverActive != 1) {
+        activation.promptBlinkOn ^= 1;
+        if (program.ports.ui) program.ports.ui->RequestRepaint();
+        round = (round + 1) % ROUND_STEPS;
+        return BLINK_STEP_MS;
     }
+    round = 0;
+    activation.promptBlinkOn = 1;
+    activation.blinkThreadRunning = 0;
+    // A start asked for while the blink was on its way out found the flag
+    // still set and started none: take the blink back then.
+    if (activation.driverActive == 1 || !mainPageShown || activation.blinkThreadRunning.exchange(1) != 0) return 0;
+    return PromptBlinkStep(program, round);
 }
 
-bool StartPromptBlinkThread(Program& program) {
-    const bool started = program.ports.threads &&
-                         program.ports.threads->Start([&program] { PromptBlinkThread(program); }, ThreadPriority::Normal);
-    // A thread that never ran would otherwise keep every later start away.
+int PromptBlinkThread(Program& program) {
+    int round = 0;
+    while (const uint32_t pause = PromptBlinkStep(program, round)) program.ports.clock->Sleep(pause);
+    return 0;
+}
+
+bool StartPromptBlink(Program& program) {
+    auto round = std::make_shared<int>(0);
+    bool started = program.ports.ui &&
+                   program.ports.ui->RunSteps([&program, round] { return PromptBlinkStep(program, *round); });
+    if (!started)
+        started = program.ports.threads &&
+                  program.ports.threads->Start([&program] { PromptBlinkThread(program); }, ThreadPriority::Normal);
+    // A blink that never ran would otherwise keep every later start away.
     if (!started) program.config.activation.blinkThreadRunning = 0;
     return started;
 }

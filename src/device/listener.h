@@ -55,12 +55,21 @@ void StopListener(Program& program);
 // A macro's button starts, stops or replaces a playback (device/macro_player.h).
 void PerformButtonFunction(Program& program, int button);
 
-// Blinks the activation prompt while the main page shows and the driver
-// waits; returns 0. One blink thread at a time: blinkThreadRunning belongs to
-// it, and whoever sets the flag from 0 starts it.
+// The activation prompt blinks while the main page shows and the driver
+// waits, in rounds of six steps BLINK_STEP_MS apart: a round starts only then,
+// and only hiding the window ends it early. One blink at a time:
+// blinkThreadRunning belongs to it, and whoever sets the flag from 0 starts it.
+//
+// One step: inverts promptBlinkOn and asks for a repaint, or ends the blink
+// (promptBlinkOn set, blinkThreadRunning clear). `round` is the place in the
+// round (0 at its start). Returns the pause until the next step, 0 once the
+// blink has ended.
+uint32_t PromptBlinkStep(Program& program, int& round);
+// The steps on a thread of their own; returns 0.
 int PromptBlinkThread(Program& program);
-// Starts the blink thread for a caller that has just set blinkThreadRunning
-// from 0; clears the flag again when the thread cannot start (false).
-bool StartPromptBlinkThread(Program& program);
+// Starts the blink for a caller that has just set blinkThreadRunning from 0:
+// as steps of the window's thread (UiPort::RunSteps), else on a thread of its
+// own. Clears the flag again when neither can start (false).
+bool StartPromptBlink(Program& program);
 
 }  // namespace kdx

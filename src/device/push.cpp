@@ -105,7 +105,7 @@ void ArmActivation(Program& program, int button) {
     // A blink thread still in its loop goes on blinking, now that the driver
     // waits again; a second one would toggle the same flag.
     if (activation.blinkThreadRunning.exchange(1) != 0) return;
-    if (!StartPromptBlinkThread(program)) activation.blinkThreadStarted = 0;
+    if (!StartPromptBlink(program)) activation.blinkThreadStarted = 0;
 }
 
 // A report the bus refused through a valid write handle (without one there

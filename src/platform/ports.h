@@ -244,6 +244,12 @@ public:
     // The on-screen display with this text, from any thread, without waiting;
     // nothing where there is none.
     virtual void ShowNotice(const std::wstring&) {}
+    // Runs `step` on the window's thread, soon and then again after every
+    // pause it returns (milliseconds), until it returns 0: a step and the
+    // repaint it asks for are then one wake-up of that thread, where a thread
+    // of its own would be a second. From any thread; false where there is no
+    // window to run it (the caller runs the steps another way).
+    virtual bool RunSteps(std::function<uint32_t()>) { return false; }
     virtual std::optional<std::wstring> AskOpenFile(const FileDialogRequest& request) = 0;
     virtual std::optional<std::wstring> AskSaveFile(const FileDialogRequest& request) = 0;
     // Modal, Yes and No buttons, captioned as MessageBox: true for Yes. Only

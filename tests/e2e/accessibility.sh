@@ -105,7 +105,7 @@ acc do KORVIX3 "Profile 3"
 sleep 0.5
 acc do KORVIX3 "Apply"
 e2e_check "Profile 3 then Apply by default action sends profile 3's ten reports" reports_become "$(e2e_expected_push Config3)"
-e2e_check "the program records profile 3 as current" [ "$(e2e_ini Init CurConfig)" = 3 ]
+e2e_check "the program records profile 3 as current" e2e_ini_is Init CurConfig 3
 
 # --- the keyboard alone ---------------------------------------------------------
 acc do KORVIX3 "Profile 1"
@@ -156,7 +156,7 @@ report_arrives() {
     return 1
 }
 e2e_check "the function chosen by keyboard reaches the mouse after Apply" report_arrives "07 10 06 1F"
-e2e_check "button 6 holds the calculator" [ "$(e2e_ini Config3 K6)" = 38 ]
+e2e_check "button 6 holds the calculator" e2e_ini_is Config3 K6 38
 
 xdotool key Escape
 sleep 1

@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin app_profiles
 
 BUILD_DIR=${KDX_BUILD_DIR:-$E2E_ROOT/build}
-FRONT=$BUILD_DIR/win-x86_64/front_window.exe
+FRONT=$(e2e_helper front_window)
 KDXCTL=$BUILD_DIR/native/kdxctl
 GAME_DIR="$E2E_DIR/$(printf '\343\202\262\343\203\274\343\203\240')"  # ゲーム
 mkdir -p "$GAME_DIR"
@@ -136,7 +136,7 @@ e2e_check "the main window shown again: nothing switches" [ -z "$(ctl reports)" 
 # The rules dialog, as the tray's "Application Profiles..." opens it: the
 # running editor added by its name with profile 5, profile 3 for every
 # other program, by keyboard alone; OK.
-PROBE=$BUILD_DIR/win-x86_64/window_probe.exe
+PROBE=$(e2e_helper window_probe)
 resource_id() { awk -v n="$1" '$1 == "#define" && $2 == n { print $3 }' "$E2E_ROOT/src/base/win32/resource.h"; }
 tray() { wine "$PROBE" command KORVIX3 "$(resource_id "$1")" >/dev/null 2>&1; }
 keys() { local k; for k in "$@"; do xdotool key "$k"; sleep 0.2; done; }
@@ -172,8 +172,8 @@ dialog_gone() {
 }
 e2e_check "Enter is OK: the dialog closes" dialog_gone
 sleep 0.3
-e2e_check "the added rule is in config.ini" [ "$(ini AppProfiles Rule3)" = "5,editor.exe" ]
-e2e_check "so is the default" [ "$(ini AppProfiles Default)" = 3 ]
+e2e_check "the added rule is in config.ini" e2e_ini_is AppProfiles Rule3 "5,editor.exe"
+e2e_check "so is the default" e2e_ini_is AppProfiles Default 3
 e2e_check "the earlier rules are kept, the Japanese path whole" \
     [ "$(ini AppProfiles Rule1),$(ini AppProfiles Rule2)" = "2,shooter.exe,$EDITOR_RULE" ]
 

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Start-up and lifecycle of the real program: the window, the single
 # instance, a start without the mouse, a missing skin file, Enter and Escape.
+# e2e-arch: i686 x86_64
 source "$(dirname "$0")/lib.sh"
 e2e_begin app_startup
 
@@ -38,32 +39,30 @@ e2e_check "Escape, Enter and F10 do not end the program" e2e_program_running
 second=$?
 e2e_check "a second start ends by itself" [ "$second" -eq 0 ]
 e2e_check "the first instance keeps running with one window" \
-    bash -c "[ $(count_windows KORVIX3) -eq 1 ] && kill -0 $E2E_PID"
+    bash -c "[ $(count_windows KORVIX3) -eq 1 ] && kill -0 $E2E_PROGRAM_PID"
 e2e_stop_program
 
 # No mouse: the real HID bus under Wine has no KORVIX3. The program starts
 # all the same, with no message, and waits for the mouse.
 (cd "$E2E_DIR" && wine KDX_Lumo.exe >/dev/null 2>&1) &
-pid=$!
+E2E_PID=$!
 main=$(wait_window KORVIX3)
 e2e_check "without the mouse the main window still comes up" [ -n "$main" ]
 sleep 1.5
 e2e_check "with no message" [ "$(count_windows KDX_Lumo)" -eq 0 ]
-e2e_check "and the program keeps running" kill -0 $pid
-wineserver -k >/dev/null 2>&1
-wait $pid 2>/dev/null
+e2e_check "and the program keeps running" e2e_program_running
+e2e_stop_program
 
 # A missing skin description file ends start-up after one message.
 mv "$E2E_DIR/skins/skin_main_en.ini" "$E2E_DIR/skins/skin_main_en.ini.off"
 (cd "$E2E_DIR" && KORVIX3_SIMULATED_MOUSE=$(e2e_free_port) wine KDX_Lumo.exe >/dev/null 2>&1) &
-pid=$!
+E2E_PID=$!
 box=$(wait_window KDX_Lumo)
-one_message() { [ -n "$box" ] && [ "$(count_windows KDX_Lumo)" -eq 1 ]; }
+one_message() { [ -n "$box" ] && [ "$(count_windows KDX_Lumo)" -eq 1 ] && e2e_program_running; }
 e2e_check "a missing skin file shows one message" one_message
 xdotool key --window "$box" Return
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-e2e_check "and the program ends" bash -c "! kill -0 $pid 2>/dev/null"
+e2e_check "and the program ends" e2e_wait_exit 10
 mv "$E2E_DIR/skins/skin_main_en.ini.off" "$E2E_DIR/skins/skin_main_en.ini"
-wineserver -k >/dev/null 2>&1
+e2e_stop_program
 
 e2e_end

@@ -7,6 +7,7 @@
 # After every kill Config6 must be A or B exactly, key for key (a writer
 # that wrote key by key would leave a mix), every profile section as it was,
 # and the program must start again from the file.
+# e2e-arch: i686 x86_64
 source "$(dirname "$0")/lib.sh"
 e2e_begin crash_safe_saves
 
@@ -52,23 +53,6 @@ whole_set() {
     [ -z "$last" ] || [ "$last" = "$A_TEXT" ] || [ "$last" = "$B_TEXT" ] || { e2e_log "Config6 is neither A nor B"; return 1; }
     section Init "$1" | grep -qE '^CurConfig=[1-5]$' || { e2e_log "CurConfig lost"; return 1; }
 }
-# The process tree under a pid (the subshell that started Wine), deepest last.
-descendants() {
-    local child
-    for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
-        echo "$child"
-        descendants "$child"
-    done
-}
-# The Linux process running KDX_Lumo.exe among those we started.
-program_process() {
-    local p
-    for p in $(descendants "$E2E_PID"); do
-        if tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -q 'KDX_Lumo\.exe'; then echo "$p"; return 0; fi
-    done
-    return 1
-}
-
 started=$SECONDS
 rounds=0
 whole=0
@@ -80,7 +64,7 @@ for round in $(seq "$ROUNDS"); do
     [ $((SECONDS - started)) -ge "$BUDGET" ] && break
     e2e_start_program || break
     came_up=$((came_up + 1))
-    victim=$(program_process)
+    victim=$E2E_PROGRAM_PID
     [ "$round" = 1 ] && e2e_screenshot "$E2E_DIR/round1.png"
     # A burst of saves: presses of button 7 (every push arms the activation
     # again, so every other press activates and the next one switches), with
@@ -92,13 +76,11 @@ for round in $(seq "$ROUNDS"); do
     ) &
     burst=$!
     sleep "0.$((RANDOM % 10))$((RANDOM % 10))"
-    if [ -n "$victim" ] && kill -0 "$victim" 2>/dev/null; then
-        kill -KILL "$victim"
-        kills=$((kills + 1))
+    if kill -KILL "$victim" 2>/dev/null; then
+        # Counted once it is gone: a kill that missed the program must not count.
+        e2e_wait_exit 5 && kills=$((kills + 1))
     fi
     wait "$burst" 2>/dev/null
-    # Let Wine notice the death before the next start.
-    for _ in $(seq 50); do [ -n "$victim" ] && kill -0 "$victim" 2>/dev/null || break; sleep 0.1; done
     e2e_stop_program
     rounds=$((rounds + 1))
     if whole_set "$E2E_DIR/config.ini"; then
@@ -112,7 +94,8 @@ for round in $(seq "$ROUNDS"); do
 done
 
 e2e_log "$rounds rounds, $kills kills in $((SECONDS - started)) s"
-e2e_check "the program was killed while saving, several times" [ "$kills" -ge 2 ]
+e2e_check "the program was killed while saving, in every round ($kills of $rounds)" \
+    bash -c "[ $kills -ge 2 ] && [ $kills -eq $rounds ]"
 e2e_check "after every kill config.ini holds the whole set of profiles ($whole of $rounds)" [ "$whole" -eq "$rounds" ]
 e2e_check "the program came up again after every kill" [ "$came_up" -eq "$rounds" ]
 # Not a run where the kills all came before the first switch.

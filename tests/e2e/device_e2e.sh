@@ -2,6 +2,7 @@
 # The device link end to end: the real program under Wine with the simulated
 # mouse. Start-up push, activation and a DPI step by clicking, unplugging
 # (the program stays), and the release report when the window is closed.
+# e2e-arch: i686 x86_64
 source "$(dirname "$0")/lib.sh"
 e2e_begin device_e2e
 
@@ -67,7 +68,7 @@ fi
 ctl click 6 >/dev/null
 wait_reports 1
 e2e_check "the second click steps the DPI level and sends its report" [ "$(ctl reports)" = "07 09 01 A0" ]
-e2e_check "and saves DPI_LEVEL of profile 1" [ "$(ini_value Config1 DPI_LEVEL)" = "1" ]
+e2e_check "and saves DPI_LEVEL of profile 1" e2e_becomes 1 ini_value Config1 DPI_LEVEL
 ctl click 6 >/dev/null
 wait_reports 2
 e2e_check "a third click steps on to level 2" [ "$(ctl reports | tail -1)" = "07 09 02 C0" ]

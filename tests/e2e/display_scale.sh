@@ -212,7 +212,7 @@ walk 100-at-150
 
 # Moved from a 100 % monitor to a 200 % one (Wine never says so itself: the
 # probe sends WM_DPICHANGED as Windows does).
-PROBE=${KDX_BUILD_DIR:-$E2E_ROOT/build}/win-x86_64/window_probe.exe
+PROBE=$(e2e_helper window_probe)
 probe() { wine "$PROBE" "$@" 2>/dev/null | tr -d '\r'; }
 resource_id() { awk -v n="$1" '$1 == "#define" && $2 == n { print $3 }' "$E2E_ROOT/src/base/win32/resource.h"; }
 moved() {

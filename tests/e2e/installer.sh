@@ -1,9 +1,12 @@
 #!/bin/bash
 # The release artefacts of scripts/package.sh (out/dist): what the 32-bit
-# installer and the portable zip hold; then the x86-64 installer under Wine in
-# a fresh user profile (a prefix of its own, copied from the prepared one):
-# silent install, the installed program, refusal while it runs, an upgrade
-# that keeps the user's files, and silent uninstall.
+# installer and the portable zip hold; then the installer of the build under
+# test (the 32-bit release installer, or the x86-64 one made around the
+# x86_64 build) under Wine in a fresh user profile (a prefix of its own,
+# copied from the prepared one): silent install, the installed program,
+# refusal while it runs, an upgrade that keeps the user's files, and silent
+# uninstall.
+# e2e-arch: i686 x86_64
 source "$(dirname "$0")/lib.sh"
 e2e_begin installer
 
@@ -11,6 +14,8 @@ DIST="$E2E_ROOT/out/dist"
 VERSION=$(sed -n -E 's/^project\(KDX_Lumo VERSION ([0-9.]+) .*/\1/p' "$E2E_ROOT/CMakeLists.txt")
 SETUP32="$DIST/KDX_Lumo-$VERSION-setup.exe"
 SETUP64="$DIST/KDX_Lumo-$VERSION-x64-setup.exe"
+SETUP=$SETUP32
+[ "$E2E_ARCH" = x86_64 ] && SETUP=$SETUP64
 ZIP="$DIST/KDX_Lumo-$VERSION-portable.zip"
 W="$E2E_DIR/work"
 mkdir -p "$W"
@@ -89,9 +94,9 @@ MENU=$(winepath -u "$(win_env APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs
 # The Startup folder's name differs in case between Windows versions.
 STARTUP=$(find "$MENU" -maxdepth 1 -iname startup -print -quit)
 KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KDX_Lumo'
-e2e_log "install folder $INST_WIN"
+e2e_log "$(basename "$SETUP") into $INST_WIN"
 
-setup() { wine "$SETUP64" "$@" >/dev/null 2>&1; }
+setup() { wine "$SETUP" "$@" >/dev/null 2>&1; }
 
 # The uninstall entry as `reg query` shows it, and one of its values.
 entry() { wine reg query "$KEY" 2>&1 | tr -d '\r'; }
@@ -209,7 +214,7 @@ e2e_check "the upgrade puts the Start-menu shortcut back" [ -f "$MENU/KDX_Lumo.l
 # program running: here the name is taken by an object of another kind, and
 # (where the system enforces it) by a mutex nobody may open, as a copy
 # started as administrator looks to the user.
-HOLDER=${KDX_BUILD_DIR:-$E2E_ROOT/build}/win-x86_64/holder.exe
+HOLDER=$(e2e_helper holder)
 refused_while_held() {  # mode: the install refuses and changes nothing while it holds
     local holder before rc
     wine "$HOLDER" "$1" CKDX_LumoApp 6 >"$W/holder.out" 2>/dev/null &

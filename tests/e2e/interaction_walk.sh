@@ -31,6 +31,11 @@ section_values() {
     echo "$out"
 }
 
+# Profile 3's DPI switches and its active level: "0001/3".
+dpi_switches() {
+    echo "$(e2e_ini Config3 DPI_SET_EN1)$(e2e_ini Config3 DPI_SET_EN2)$(e2e_ini Config3 DPI_SET_EN3)$(e2e_ini Config3 DPI_SET_EN4)/$(e2e_ini Config3 DPI_LEVEL)"
+}
+
 set_ini() {  # section key value: edits the copied config.ini before start
     local tmp="$E2E_DIR/config.tmp"
     e2e_as_text "$E2E_DIR/config.ini" | awk -v s="[$1]" -v k="$2" -v v="$3" '
@@ -160,7 +165,7 @@ e2e_check "profile 1 no longer shows pressed" looks_like main 4 main_normal.jpg 
 click_area main 3
 sleep 1
 e2e_check "apply sends the ten reports of profile 3" [ "$(ctl reports)" = "$(e2e_expected_push Config3)" ]
-e2e_check "apply records profile 3 as current" [ "$(e2e_ini Init CurConfig)" = 3 ]
+e2e_check "apply records profile 3 as current" e2e_ini_is Init CurConfig 3
 
 # DPI enable switches. Profile 3 has all four levels on and level 2 active.
 click_area main 29                       # the active level off: level 3 becomes active
@@ -168,8 +173,7 @@ click_area main 27
 click_area main 28                       # levels 0 and 1 off: level 3 is the last one on
 click_area main 30                       # switching it off leaves it on
 click_area main 0                        # save
-e2e_check "switches saved: only level 3 on, and active" \
-    [ "$(e2e_ini Config3 DPI_SET_EN1)$(e2e_ini Config3 DPI_SET_EN2)$(e2e_ini Config3 DPI_SET_EN3)$(e2e_ini Config3 DPI_SET_EN4)/$(e2e_ini Config3 DPI_LEVEL)" = "0001/3" ]
+e2e_check "switches saved: only level 3 on, and active" e2e_becomes "0001/3" dpi_switches
 take_shot
 e2e_check "the last enabled switch shows pressed" looks_like main 30 main_down.jpg main_normal.jpg
 e2e_check "a switched-off level shows released" looks_like main 27 main_normal.jpg main_down.jpg
@@ -177,14 +181,14 @@ e2e_check "the active-level mark moved to level 3" looks_like main 68 main_down.
 click_area main 27
 click_area main 41                       # level 0 on again and active
 click_area main 0
-e2e_check "level 0 on and selected" [ "$(e2e_ini Config3 DPI_SET_EN1)/$(e2e_ini Config3 DPI_LEVEL)" = "1/0" ]
+e2e_check "level 0 on and selected" e2e_becomes "1001/0" dpi_switches
 
 # A slider stop: level 0 to code 4 (2500).
 click_area main 49
 click_area main 33                       # wheel reversed
 click_area main 0
-e2e_check "slider stop saved as DPI code 4" [ "$(e2e_ini Config3 DPI_SET1)" = 4 ]
-e2e_check "wheel setting saved" [ "$(e2e_ini Config3 WHEEL_STATUS)" = 1 ]
+e2e_check "slider stop saved as DPI code 4" e2e_ini_is Config3 DPI_SET1 4
+e2e_check "wheel setting saved" e2e_ini_is Config3 WHEEL_STATUS 1
 take_shot
 e2e_check "the knob stands at the chosen stop" knob_at 49
 e2e_check "the reversed wheel shows pressed" looks_like main 33 main_down.jpg main_normal.jpg
@@ -200,7 +204,7 @@ sleep 1
 pushed=$(ctl reports)
 e2e_check "apply from the lighting page pushes the saved profile" [ "$pushed" = "$(e2e_expected_push Config3)" ]
 e2e_check "the push carries level 0, code 4 and mode 3" [ "$(echo "$pushed" | tail -1)" = "07 09 00 C3" ]
-e2e_check "the push wrote Config6" [ "$(section_values Config6)" = "$(section_values Config3)" ]
+e2e_check "the push wrote Config6" e2e_becomes "$(section_values Config3)" section_values Config6
 click_area main 9
 
 # Discard and hide: unapplied edits are dropped, the active level kept.
@@ -214,23 +218,23 @@ window_hidden() {
     return 1
 }
 e2e_check "discard and hide hides the window" window_hidden
-e2e_check "discard keeps the active level in Config6" [ "$(e2e_ini Config6 DPI_LEVEL)" = 3 ]
+e2e_check "discard keeps the active level in Config6" e2e_ini_is Config6 DPI_LEVEL 3
 # A second start brings the first instance's window back.
 (cd "$E2E_DIR" && KORVIX3_SIMULATED_MOUSE=$(e2e_free_port) timeout 30 wine KDX_Lumo.exe >/dev/null 2>&1)
 sleep 1
 e2e_check "the window comes back" window_shown
 click_area main 0
-expected=$(section_values Config6)
-e2e_check "after discard the profile is the last push with the level kept" [ "$(section_values Config3)" = "$expected" ]
+e2e_check "after discard the profile is the last push with the level kept" \
+    e2e_becomes "$(section_values Config6)" section_values Config3
 
 # Factory reset: the five profiles rewritten, profile 3 pushed.
 ctl clear >/dev/null
 click_area main 16
 sleep 1.5
 e2e_check "reset writes factory profile 1" \
-    [ "$(section_values Config1)" = " K1=1 K2=2 K3=3 K4=5 K5=4 K6=6 K7=13 K8=11 DPI_LEVEL=0 WHEEL_STATUS=0 DPI_SET1=1 DPI_SET_EN1=1 DPI_SET2=2 DPI_SET_EN2=1 DPI_SET3=4 DPI_SET_EN3=1 DPI_SET4=0 DPI_SET_EN4=1 LED_STATUS=0" ]
+    e2e_becomes " K1=1 K2=2 K3=3 K4=5 K5=4 K6=6 K7=13 K8=11 DPI_LEVEL=0 WHEEL_STATUS=0 DPI_SET1=1 DPI_SET_EN1=1 DPI_SET2=2 DPI_SET_EN2=1 DPI_SET3=4 DPI_SET_EN3=1 DPI_SET4=0 DPI_SET_EN4=1 LED_STATUS=0" section_values Config1
 for n in 2 3 4 5; do
-    e2e_check "reset writes profile $n from CfgReset$n" [ "$(section_values Config$n)" = "$(section_values CfgReset$n)" ]
+    e2e_check "reset writes profile $n from CfgReset$n" e2e_becomes "$(section_values CfgReset$n)" section_values Config$n
 done
 e2e_check "reset pushes the current profile's factory settings" [ "$(ctl reports)" = "$(e2e_expected_push CfgReset3)" ]
 

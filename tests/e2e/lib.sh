@@ -11,15 +11,30 @@
 #   e2e_stop_program
 #   e2e_end                      # prints "N passed, M failed"; exit status 1 on failures
 #
-# Environment: KDX_PROGRAM_DIR (the laid-out program folder, default out/KDX_Lumo),
+# Environment: E2E_ARCH (the build under test: i686, the release build, under
+# 32-bit Wine, by default; or x86_64), KDX_PROGRAM_DIR (the laid-out program
+# folder, default out/KDX_Lumo-i686 or out/KDX_Lumo for that build),
 # WINEPREFIX (default $HOME/.kdx-wine), DISPLAY (Xvfb is started when unset),
 # E2E_PORT_FIRST (the first port tried for the simulated mouse, default 47200).
 # E2E_EXE, when set, is the program e2e_start_program starts (a Windows path)
 # instead of the copy in $E2E_DIR.
+#
+# scripts/test.sh runs a script once for each build named on a line
+# "# e2e-arch: i686 x86_64" of it (only i686 without such a line).
 
 set -u
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-: "${KDX_PROGRAM_DIR:=$E2E_ROOT/out/KDX_Lumo}"
+: "${E2E_ARCH:=i686}"
+case $E2E_ARCH in
+    i686) : "${KDX_PROGRAM_DIR:=$E2E_ROOT/out/KDX_Lumo-i686}" ;;
+    x86_64) : "${KDX_PROGRAM_DIR:=$E2E_ROOT/out/KDX_Lumo}" ;;
+    *) echo "e2e: E2E_ARCH is i686 or x86_64, not '$E2E_ARCH'" >&2; exit 2 ;;
+esac
+export E2E_ARCH
+# The Windows build of that architecture, with the helper programs the
+# scripts drive the program with (front_window, holder, window_probe, ...).
+E2E_WIN_BUILD=${KDX_BUILD_DIR:-$E2E_ROOT/build}/win-$E2E_ARCH
+e2e_helper() { echo "$E2E_WIN_BUILD/$1.exe"; }
 : "${WINEPREFIX:=$HOME/.kdx-wine}"
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine names Unix files in Windows through the locale's character set: in the
@@ -30,6 +45,7 @@ E2E_PASSED=0
 E2E_FAILED=0
 E2E_PORT=""
 E2E_PID=""
+E2E_PROGRAM_PID=""
 E2E_WID=""
 
 e2e_log() { echo "[e2e:${E2E_NAME:-?}] $*"; }
@@ -51,46 +67,132 @@ e2e_begin() {
     E2E_NAME=$1
     e2e_ensure_display
     E2E_DIR=$(mktemp -d /tmp/kdx-e2e-XXXXXX)
+    E2E_DIR=$(readlink -f "$E2E_DIR")
     cp -r "$KDX_PROGRAM_DIR"/. "$E2E_DIR"/
     E2E_LOG="$E2E_DIR/mouse.log"
+    e2e_log "$E2E_ARCH build, $KDX_PROGRAM_DIR"
+    [ -n "${E2E_WINE_START_MS:-}" ] || E2E_WINE_START_MS=$(e2e_wine_start_ms)
 }
+
+# What one Wine start costs on this machine now, in milliseconds: a small
+# program of the build's architecture started in the prefix with no Wine
+# running there yet, as every e2e_start_program after e2e_stop_program is.
+# scripts/test.sh measures it once per lane (E2E_WINE_START_MS).
+e2e_wine_start_ms() {
+    local start
+    wineserver -k >/dev/null 2>&1
+    wineserver -w 2>/dev/null
+    start=$(date +%s%N)
+    wine "$(e2e_helper window_probe)" visible nothing >/dev/null 2>&1
+    echo $(( ($(date +%s%N) - start) / 1000000 ))
+    wineserver -k >/dev/null 2>&1
+}
+
+# The seconds a program may take to come up: E2E_START_WAIT when set, else a
+# minute plus forty Wine starts (on a small machine busy with the other tiers a
+# start takes many times what it takes on a quiet one).
+e2e_start_wait() {
+    echo "${E2E_START_WAIT:-$(( 60 + 40 * ${E2E_WINE_START_MS:-1000} / 1000 ))}"
+}
+
+# The Unix path of the executable e2e_start_program starts.
+E2E_EXE_FILE=""
+E2E_EXE_FILE_OF=""
+e2e_program_file() {
+    if [ -z "${E2E_EXE:-}" ]; then
+        echo "$E2E_DIR/KDX_Lumo.exe"
+        return
+    fi
+    if [ "$E2E_EXE_FILE_OF" != "$E2E_EXE@$WINEPREFIX" ]; then
+        E2E_EXE_FILE=$(readlink -f "$(winepath -u "$E2E_EXE" 2>/dev/null | tr -d '\r')")
+        E2E_EXE_FILE_OF="$E2E_EXE@$WINEPREFIX"
+    fi
+    echo "$E2E_EXE_FILE"
+}
+
+# The Linux process of a running program, found by what it is: the process
+# that has this executable file (a Unix path) mapped as Wine maps a program's
+# image. Not by descent from the script: with 32-bit Wine installed, `wine`
+# hands a 64-bit program to start.exe, which starts it as a process of its
+# own. Prints the pid; false when there is none.
+e2e_process_of() {  # file
+    local p
+    # Candidates: processes whose command line names the file (Wine puts
+    # the Windows command line there).
+    for p in $(pgrep -f -i -- "$(basename "$1")"); do
+        F=" $1" awk 'substr($0, length($0) - length(ENVIRON["F"]) + 1) == ENVIRON["F"] { found = 1; exit }
+            END { exit !found }' "/proc/$p/maps" 2>/dev/null && { echo "$p"; return 0; }
+    done
+    return 1
+}
+
+# The program e2e_start_program started (its Linux pid).
+e2e_program_pid() { e2e_process_of "$(e2e_program_file)"; }
+
+# The TCP ports some socket of this machine holds as its own end. These
+# numbers lie among those the system hands out to outgoing connections: one
+# such end, though it accepts nothing, keeps the program from listening there.
+e2e_ports_held() { ss -Htan 2>/dev/null | awk '{ n = split($4, a, ":"); print a[n] }'; }
 
 e2e_free_port() {
     # E2E_PORT_FIRST: where to look, so that scripts running side by side
     # (scripts/test.sh's lanes) do not take the same port.
-    local p first=${E2E_PORT_FIRST:-47200}
+    local p first=${E2E_PORT_FIRST:-47200} held
+    held=$(e2e_ports_held)
     for p in $(seq "$first" $((first + 100))); do
+        grep -qx "$p" <<<"$held" && continue
         if ! (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null; then echo $p; return; fi
     done
 }
 
-# Starts the program with the simulated mouse; waits for its window and port.
-# Extra arguments are environment assignments (VAR=value).
+# Starts the program with the simulated mouse; waits for its window, its port
+# and its process (E2E_PROGRAM_PID). Extra arguments are environment
+# assignments (VAR=value).
 e2e_start_program() {
     E2E_PORT=$(e2e_free_port)
     (cd "$E2E_DIR" && env "$@" KORVIX3_SIMULATED_MOUSE=$E2E_PORT KORVIX3_SIMULATED_MOUSE_LOG="$E2E_LOG" \
         wine "${E2E_EXE:-KDX_Lumo.exe}" >"$E2E_DIR/wine.out" 2>&1) &
     E2E_PID=$!
-    local i
-    # A minute at most: Wine's first start in a prefix (its services) on a
-    # machine busy with other tiers can take a good part of it.
-    for i in $(seq 600); do
+    E2E_PROGRAM_PID=""
+    local end=$((SECONDS + $(e2e_start_wait))) port=0
+    while [ $SECONDS -lt $end ]; do
         E2E_WID=$(xdotool search --name '^KORVIX3$' 2>/dev/null | head -1)
-        if [ -n "$E2E_WID" ] && (exec 3<>/dev/tcp/127.0.0.1/$E2E_PORT) 2>/dev/null; then
-            sleep 0.5
-            return 0
+        port=0
+        (exec 3<>/dev/tcp/127.0.0.1/$E2E_PORT) 2>/dev/null && port=1
+        if [ -n "$E2E_WID" ] && [ $port = 1 ]; then
+            E2E_PROGRAM_PID=$(e2e_program_pid)
+            if [ -n "$E2E_PROGRAM_PID" ]; then
+                sleep 0.5
+                return 0
+            fi
         fi
         sleep 0.1
     done
     # A failure of its own: a script that stops here must not end with
     # nothing failed.
-    e2e_log "FAIL program did not come up"
+    E2E_PROGRAM_PID=$(e2e_program_pid)
+    e2e_log "FAIL program did not come up within $(e2e_start_wait) s (a Wine start took ${E2E_WINE_START_MS:-?} ms):" \
+        "window ${E2E_WID:-none}, port $E2E_PORT $([ $port = 1 ] && echo open || echo closed)," \
+        "process ${E2E_PROGRAM_PID:-not found}, display $DISPLAY $(xdpyinfo >/dev/null 2>&1 && echo answering || echo gone);" \
+        "it printed:"
+    [ $port = 1 ] || ss -Htan "sport = :$E2E_PORT" 2>/dev/null | sed 's/^/    port held: /'
+    tail -20 "$E2E_DIR/wine.out" 2>/dev/null | sed 's/^/    /'
     E2E_FAILED=$((E2E_FAILED + 1))
     return 1
 }
 
+# True while the process lives: not ended, nor a zombie that the shell which
+# started it has not waited for yet.
+e2e_alive() {  # pid
+    local state
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1) && [ -n "$state" ] && [ "$state" != Z ]
+}
+
 # True while the program's process is alive.
-e2e_program_running() { [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; }
+e2e_program_running() {
+    [ -n "$E2E_PROGRAM_PID" ] || E2E_PROGRAM_PID=$(e2e_program_pid) || return 1
+    e2e_alive "$E2E_PROGRAM_PID"
+}
 
 # Waits up to $1 seconds for the program to end.
 e2e_wait_exit() {
@@ -103,11 +205,13 @@ e2e_wait_exit() {
 }
 
 e2e_stop_program() {
-    if e2e_program_running; then
+    if [ -n "$E2E_PID" ] || e2e_program_running; then
         wineserver -k >/dev/null 2>&1
-        wait "$E2E_PID" 2>/dev/null
+        [ -n "$E2E_PID" ] && wait "$E2E_PID" 2>/dev/null
+        e2e_wait_exit 10
     fi
     E2E_PID=""
+    E2E_PROGRAM_PID=""
 }
 
 # One control-port command; prints the reply lines (without the final ".").
@@ -175,16 +279,21 @@ e2e_ini() {  # section key
         insec { i = index($0, "="); if (i && tolower(substr($0, 1, i - 1)) == k) { print substr($0, i + 1); exit } }'
 }
 
-# True once a key of config.ini holds the value, waiting up to 3 s: saves
-# reach the disk from the program's saver thread, a moment after the reports.
-e2e_ini_is() {  # section key value
-    local i
+# True once what a command prints is the text given, trying for up to 3 s:
+# saves reach the disk from the program's saver thread, a moment after the
+# reports and the window's changes.
+e2e_becomes() {  # text command [arguments...]
+    local want=$1 i
+    shift
     for i in $(seq 30); do
-        [ "$(e2e_ini "$1" "$2")" = "$3" ] && return 0
+        [ "$("$@")" = "$want" ] && return 0
         sleep 0.1
     done
     return 1
 }
+
+# True once a key of config.ini holds the value (waiting as e2e_becomes).
+e2e_ini_is() { e2e_becomes "$3" e2e_ini "$1" "$2"; }  # section key value
 
 # The ten reports a push of this section of config.ini sends (bytes as the
 # simulated mouse lists them), worked out here from the section's codes.
@@ -277,7 +386,7 @@ e2e_end() {
 # asks often calls e2e_acc_start once: one client then answers every call, each
 # looking the window up afresh. Without it, or once it is gone (e2e_stop_program
 # ends it too), each call starts its own client.
-E2E_ACC_CLIENT=${KDX_ACC_CLIENT:-$E2E_ROOT/build/win-x86_64/acc_client.exe}
+E2E_ACC_CLIENT=${KDX_ACC_CLIENT:-$(e2e_helper acc_client)}
 E2E_ACC_PID=""
 e2e_acc_start() {
     local dir

@@ -27,6 +27,10 @@ event_of() {
     echo "$(record_byte "$1" $b) $(record_byte "$1" $((b + 1))) $(( $(record_byte "$1" $((b + 2))) + 256 * $(record_byte "$1" $((b + 3))) ))"
 }
 
+# Key and action of event k of record i; how record i repeats.
+event_press() { event_of "$@" | cut -d' ' -f1,2; }
+repeat_of() { echo "$(record_byte "$1" 40) $(record_byte "$1" 41)"; }
+
 click_advance() { e2e_click_area advance "$1"; }
 
 # Right-click on line n of the event list (first visible line 0).
@@ -61,15 +65,16 @@ count=$(macro_value macroNum)
 e2e_check "the installed macro file holds a macro to record into" [ "${count:-0}" -ge 1 ]
 last=$(( ${count:-1} - 1 ))   # the page opens on the last macro
 
-# Record: A pressed and released, then Stop.
+# Record: A pressed and released, then Stop. Macro.dat is written on the
+# saver thread, a moment after the store button: the checks wait for it.
 click_advance 4
 xdotool keydown a; sleep 0.3; xdotool keyup a; sleep 0.3
 click_advance 4
 store
-e2e_check "two events recorded" [ "$(record_byte $last 43)" = 2 ]
-e2e_check "A pressed first" [ "$(event_of $last 0 | cut -d' ' -f1,2)" = "65 1" ]
-e2e_check "then released, 30 ms preset after it" [ "$(event_of $last 1)" = "65 2 30" ]
-e2e_check "the recorded macro plays once" [ "$(record_byte $last 40) $(record_byte $last 41)" = "0 1" ]
+e2e_check "two events recorded" e2e_becomes 2 record_byte $last 43
+e2e_check "A pressed first" e2e_becomes "65 1" event_press $last 0
+e2e_check "then released, 30 ms preset after it" e2e_becomes "65 2 30" event_of $last 1
+e2e_check "the recorded macro plays once" e2e_becomes "0 1" repeat_of $last
 
 # Modify Delay on line 1 (the pause after event 0), type 250, Enter.
 right_click_line 1
@@ -77,7 +82,7 @@ choose_item 2
 xdotool type --delay 80 250; xdotool key Return
 sleep 0.5
 store
-e2e_check "the pause edited in place is stored" [ "$(event_of $last 0)" = "65 1 250" ]
+e2e_check "the pause edited in place is stored" e2e_becomes "65 1 250" event_of $last 0
 
 # Escape leaves it as it was.
 right_click_line 1
@@ -94,13 +99,13 @@ xdotool mousemove $((MENU_X + 140)) $((MENU_Y + 3 + 1 * 20 + 10)); sleep 0.6    
 xdotool mousemove $((MENU_X + 260)) $((MENU_Y + 3 + 1 * 20 + 10)); sleep 0.6      # its submenu: Down
 xdotool click 1; sleep 0.6
 store
-e2e_check "a left-button press was added after event 0" [ "$(record_byte $last 43)" = 3 ] && \
-    e2e_check "with 30 ms after it" [ "$(event_of $last 1)" = "240 1 30" ]
+e2e_check "a left-button press was added after event 0" e2e_becomes 3 record_byte $last 43 && \
+    e2e_check "with 30 ms after it" e2e_becomes "240 1 30" event_of $last 1
 
 right_click_line 0
 choose_item 3
 store
-e2e_check "Delete removed event 0" [ "$(record_byte $last 43)" = 2 ] && \
-    e2e_check "the added press is first now" [ "$(event_of $last 0 | cut -d' ' -f1,2)" = "240 1" ]
+e2e_check "Delete removed event 0" e2e_becomes 2 record_byte $last 43 && \
+    e2e_check "the added press is first now" e2e_becomes "240 1" event_press $last 0
 
 e2e_end

@@ -10,7 +10,7 @@ e2e_begin macro_playback
 
 BUILD_DIR=${KDX_BUILD_DIR:-$E2E_ROOT/build}
 KDXCTL=$BUILD_DIR/native/kdxctl
-LOGGER=$BUILD_DIR/win-x86_64/key_logger.exe
+LOGGER=$(e2e_helper key_logger)
 KEYS=$E2E_DIR/keys.log
 
 # Two macros: one that holds left Shift and A through a 3 s pause, one that

@@ -2,14 +2,14 @@
 # The program that lives in the tray: started without the mouse, the mouse
 # plugged, unplugged and plugged again, a lock and an unlock, a resume, and
 # the start to the tray (/tray) with no window shown.
+# e2e-arch: i686 x86_64
 source "$(dirname "$0")/lib.sh"
 e2e_begin resident
 
-PROBE=${KDX_BUILD_DIR:-$E2E_ROOT/build}/win-x86_64/window_probe.exe
+PROBE=$(e2e_helper window_probe)
 probe() { wine "$PROBE" "$@" 2>/dev/null | tr -d '\r'; }
-ACC_CLIENT=${KDX_ACC_CLIENT:-$E2E_ROOT/build/win-x86_64/acc_client.exe}
 # The status line as a screen reader reads it (the static text of the tree).
-status_line() { wine "$ACC_CLIENT" list KORVIX3 2>/dev/null | tr -d '\r' | awk -F'\t' '$2 == 41 { print $4; exit }'; }
+status_line() { wine "$E2E_ACC_CLIENT" list KORVIX3 2>/dev/null | tr -d '\r' | awk -F'\t' '$2 == 41 { print $4; exit }'; }
 count_windows() { xdotool search --name "^$1\$" 2>/dev/null | wc -l; }
 NOT_CONNECTED="KORVIX3 not connected,waiting for the mouse..."
 

@@ -11,7 +11,7 @@
 #   the episode, and the next failure brings one new box.
 source "$(dirname "$0")/lib.sh"
 e2e_begin save_failure
-HOLDER=${KDX_BUILD_DIR:-$E2E_ROOT/build}/win-x86_64/holder.exe
+HOLDER=$(e2e_helper holder)
 
 # Message boxes: captioned with the program's name.
 boxes() { xdotool search --name '^KDX_Lumo$' 2>/dev/null | wc -l; }

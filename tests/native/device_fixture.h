@@ -46,6 +46,13 @@ public:
         if (onPost) onPost();
     }
     void RequestRepaint() override { ++repaints; }
+    // Steps for the window's thread: kept for the test to run, when it says
+    // the window takes them.
+    bool RunSteps(std::function<uint32_t()> step) override {
+        if (!takesSteps) return false;
+        steps.push_back(std::move(step));
+        return true;
+    }
     void ShowNotice(const std::wstring& text) override {
         std::lock_guard<std::mutex> guard(mutex_);
         notices_.push_back(text);
@@ -69,6 +76,8 @@ public:
     std::atomic<int> boxesUnderLock{0};
     std::function<void()> onBox;
     std::function<void()> onPost;
+    bool takesSteps = false;
+    std::vector<std::function<uint32_t()>> steps;
 
 private:
     Program* program_;

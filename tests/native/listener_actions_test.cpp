@@ -240,6 +240,47 @@ TEST(PromptBlinkTest, BlinksInStepsOfSixUntilActivation) {
     EXPECT_EQ(a.blinkThreadRunning, 0);
 }
 
+// On the window's thread a step and its repaint are one wake-up; a thread of
+// its own would wake a second time for each.
+TEST(PromptBlinkTest, RunsAsStepsOfTheWindowWhereItCanAndOnAThreadOtherwise) {
+    DeviceWorld w;
+    DriverActivation& a = w.program.config.activation;
+    a.driverActive = 0;
+    a.promptBlinkOn = 1;
+
+    w.ui.takesSteps = true;
+    a.blinkThreadRunning = 1;
+    ASSERT_TRUE(StartPromptBlink(w.program));
+    EXPECT_EQ(w.threads.StartedCount(), 0u);
+    ASSERT_EQ(w.ui.steps.size(), 1u);
+    std::vector<uint32_t> pauses;
+    for (int i = 0; i < 20; ++i) {
+        if (i == 7) a.driverActive = 1;
+        const uint32_t pause = w.ui.steps[0]();
+        pauses.push_back(pause);
+        if (pause == 0) break;
+    }
+    // As the thread: the round under way ends before activation is looked at.
+    std::vector<uint32_t> expected(12, BLINK_STEP_MS);
+    expected.push_back(0);
+    EXPECT_EQ(pauses, expected);
+    EXPECT_EQ(w.ui.repaints, 12);
+    EXPECT_EQ(a.promptBlinkOn, 1);
+    EXPECT_EQ(a.blinkThreadRunning, 0);
+    EXPECT_TRUE(w.clock.Pauses().empty()) << "the window's timer waits, not the clock";
+
+    w.ui.takesSteps = false;
+    a.driverActive = 0;
+    a.blinkThreadRunning = 1;
+    EXPECT_TRUE(StartPromptBlink(w.program));
+    EXPECT_EQ(w.threads.StartedCount(), 1u);
+    EXPECT_EQ(a.blinkThreadRunning, 1);
+
+    w.threads.refuse = true;
+    EXPECT_FALSE(StartPromptBlink(w.program));
+    EXPECT_EQ(a.blinkThreadRunning, 0) << "a blink that never ran keeps no later start away";
+}
+
 TEST(PromptBlinkTest, EndsWhenTheMainPageIsLeftOrNotShown) {
     DeviceWorld w;
     DriverActivation& a = w.program.config.activation;

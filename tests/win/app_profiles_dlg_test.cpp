@@ -50,22 +50,25 @@ std::wstring OwnFolder() {
     return Folder(path);
 }
 
+struct OwnedSearch {
+    HWND owner, found;
+};
+
+// A named function, not a lambda: on 32-bit Windows the callback is
+// __stdcall, which a lambda does not convert to.
+BOOL CALLBACK FindOwned(HWND hwnd, LPARAM data) {
+    auto* s = reinterpret_cast<OwnedSearch*>(data);
+    if (::IsWindowVisible(hwnd) && ::GetWindow(hwnd, GW_OWNER) == s->owner) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The visible dialog of this thread that `owner` owns.
 HWND DialogOf(HWND owner) {
-    struct Search {
-        HWND owner, found;
-    } search{owner, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            if (::IsWindowVisible(hwnd) && ::GetWindow(hwnd, GW_OWNER) == s->owner) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    OwnedSearch search{owner, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindOwned, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

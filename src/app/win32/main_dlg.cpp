@@ -68,6 +68,7 @@ KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
     KDX_ON_MESSAGE(EDIT_FINISHED_NOTIFY, OnEditFinished)
     KDX_ON_MESSAGE(WM_POSTED_BOX, OnPostedBox)
     KDX_ON_MESSAGE(WM_SHOW_NOTICE, OnShowNotice)
+    KDX_ON_MESSAGE(WM_RUN_STEPS, OnRunSteps)
     KDX_ON_MESSAGE(WM_DPI_CHANGED, OnDpiChanged)
     KDX_ON_MESSAGE(WM_DISPLAYCHANGE, OnSystemScale)
     KDX_ON_MESSAGE(WM_SETTINGCHANGE, OnSystemScale)
@@ -408,7 +409,7 @@ void CKDX_LumoDlg::OnLButtonUp(UINT, POINT point) {
 
 HRGN CKDX_LumoDlg::RepaintRegion() const { return m_renderer->RepaintRegion(); }
 
-void CKDX_LumoDlg::StartPromptBlink() { StartPromptBlinkThread(m_program); }
+void CKDX_LumoDlg::StartPromptBlink() { win::StartPromptBlink(m_program); }
 void CKDX_LumoDlg::StartColorPreview() { StartColorPreviewThread(m_program); }
 void CKDX_LumoDlg::OpenFunctionMenu(int slot) { kdx::win::OpenFunctionMenu(m_program, m_hWnd, slot); }
 void CKDX_LumoDlg::DestroyFunctionMenu() { kdx::win::DestroyFunctionMenu(m_program); }
@@ -552,6 +553,7 @@ void CKDX_LumoDlg::ArmReapplyTimer() {
 }
 
 LRESULT CKDX_LumoDlg::OnTimer(WPARAM id, LPARAM) {
+    if (m_ui.OnStepTimer(id)) return 0;
     if (id == WITNESS_TIMER) {
         ::KillTimer(m_hWnd, WITNESS_TIMER);
         OnWitnessDue(m_program, m_hWnd);
@@ -588,6 +590,11 @@ void CKDX_LumoDlg::FollowVisibility() {
 
 LRESULT CKDX_LumoDlg::OnPostedBox(WPARAM, LPARAM) {
     m_ui.ShowPostedBoxes();
+    return 0;
+}
+
+LRESULT CKDX_LumoDlg::OnRunSteps(WPARAM, LPARAM) {
+    m_ui.RunPostedSteps();
     return 0;
 }
 

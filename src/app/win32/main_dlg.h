@@ -99,6 +99,7 @@ private:
     LRESULT OnQueryDragIcon(WPARAM, LPARAM);
     LRESULT OnPostedBox(WPARAM, LPARAM);
     LRESULT OnShowNotice(WPARAM, LPARAM);
+    LRESULT OnRunSteps(WPARAM, LPARAM);
     LRESULT OnCtlColor(WPARAM dc, LPARAM control);
     LRESULT OnDeviceChange(WPARAM event, LPARAM data);
     LRESULT OnLinkBroken(WPARAM, LPARAM);

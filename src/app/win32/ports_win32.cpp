@@ -62,6 +62,51 @@ std::optional<std::wstring> Win32UiPort::TakeNotice() {
     return text;
 }
 
+bool Win32UiPort::RunSteps(std::function<uint32_t()> step) {
+    HWND window = m_mainWindow.load();
+    if (window == nullptr) return false;
+    std::lock_guard<std::mutex> guard(m_postedMutex);
+    m_postedSteps.push_back(std::move(step));
+    if (::PostMessageW(window, WM_RUN_STEPS, 0, 0)) return true;
+    m_postedSteps.pop_back();
+    return false;
+}
+
+void Win32UiPort::RunPostedSteps() {
+    for (;;) {
+        std::function<uint32_t()> step;
+        {
+            std::lock_guard<std::mutex> guard(m_postedMutex);
+            if (m_postedSteps.empty()) return;
+            step = std::move(m_postedSteps.front());
+            m_postedSteps.pop_front();
+        }
+        const UINT_PTR id = m_nextStepTimer++;
+        m_steps[id].step = std::move(step);
+        Step(id);
+    }
+}
+
+bool Win32UiPort::OnStepTimer(UINT_PTR id) {
+    if (m_steps.find(id) == m_steps.end()) return false;
+    Step(id);
+    return true;
+}
+
+void Win32UiPort::Step(UINT_PTR id) {
+    HWND window = m_mainWindow.load();
+    Steps& steps = m_steps[id];
+    const uint32_t pause = steps.step();
+    if (pause == 0) {
+        ::KillTimer(window, id);
+        m_steps.erase(id);
+    } else if (pause != steps.pause) {
+        // The same pause again: the timer goes on as it is.
+        ::SetTimer(window, id, pause, nullptr);
+        steps.pause = pause;
+    }
+}
+
 void Win32UiPort::RequestRepaint() {
     if (HWND hwnd = m_mainWindow.load()) ::InvalidateRect(hwnd, nullptr, TRUE);
 }

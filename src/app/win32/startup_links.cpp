@@ -6,7 +6,7 @@
 
 namespace kdx::win {
 
-void StartPromptBlinkThread(Program& program) { kdx::StartPromptBlinkThread(program); }
+void StartPromptBlink(Program& program) { kdx::StartPromptBlink(program); }
 
 void StartColorPreviewThread(Program& program) { kdx::StartColorPreviewThread(program); }
 

@@ -9,7 +9,7 @@ struct Program;
 
 namespace kdx::win {
 
-void StartPromptBlinkThread(Program& program);
+void StartPromptBlink(Program& program);
 void StartColorPreviewThread(Program& program);
 
 }  // namespace kdx::win
