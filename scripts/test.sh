@@ -25,7 +25,7 @@
 # the background and of each job follows once it is done.
 # KDX_SERIAL=1 runs everything one after the other, in one lane.
 # KDX_DISPLAY_1 and KDX_DISPLAY_2 (default 88 and 87) are the X displays the
-# lanes start when there is none, E2E_PORT_FIRST (default 47200) the first port
+# lanes start when there is none, E2E_PORT_FIRST (default 27200) the first port
 # lane 1 tries for the simulated mouse (lane 2: 200 above it): several runs
 # side by side on one machine each take their own, and a Wine prefix of their
 # own (WINEPREFIX).
@@ -366,7 +366,7 @@ else
     lane 1 &
     LANE1=$!
     (
-        export DISPLAY=":${KDX_DISPLAY_2:-87}" WINEPREFIX=${PREFIXES[1]} E2E_PORT_FIRST=$((${E2E_PORT_FIRST:-47200} + 200))
+        export DISPLAY=":${KDX_DISPLAY_2:-87}" WINEPREFIX=${PREFIXES[1]} E2E_PORT_FIRST=$((${E2E_PORT_FIRST:-27200} + 200))
         lane 2
     ) &
     LANE2=$!

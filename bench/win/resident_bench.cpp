@@ -5,7 +5,7 @@
 // and the wake-ups per second of each. And how long a start takes until the
 // window is shown, against the trivial window's ("launch"). KDX_Lumo runs from
 // a copy of the program folder with the simulated mouse (on port
-// KDX_BENCH_PORT, 47391 by default). KDX_BENCH_PROGRAM names KDX_Lumo.exe
+// KDX_BENCH_PORT, 27391 by default). KDX_BENCH_PROGRAM names KDX_Lumo.exe
 // (default: the laid-out folder of this build's architecture beside this
 // build, ..\..\out\KDX_Lumo-i686 or ..\..\out\KDX_Lumo); KDX_RESIDENT_SECONDS
 // the length of each wake-up measurement (5 s by default), KDX_LAUNCH_STARTS
@@ -263,7 +263,7 @@ public:
             return;
         }
         exe = folder + L"\\KDX_Lumo.exe";
-        wchar_t port[16] = L"47391";
+        wchar_t port[16] = L"27391";
         ::GetEnvironmentVariableW(L"KDX_BENCH_PORT", port, 16);
         ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE", port);
         ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE_LOG", nullptr);

@@ -11,7 +11,7 @@ e2e_begin languages
 SHOTS=${KDX_LANGUAGE_SHOTS:-$E2E_ROOT/out/screenshots/languages}
 mkdir -p "$SHOTS"
 BUILD_DIR=${KDX_BUILD_DIR:-$E2E_ROOT/build}
-PROBE=$BUILD_DIR/win-x86_64/window_probe.exe
+PROBE=$(e2e_helper window_probe)
 PSEUDO=$BUILD_DIR/native/program-data/pseudo/qps-ploc.ini
 resource_id() { awk -v n="$1" '$1 == "#define" && $2 == n { print $3 }' "$E2E_ROOT/src/base/win32/resource.h"; }
 tray() { wine "$PROBE" command KORVIX3 "$(resource_id "$1")" >/dev/null 2>&1; }

@@ -15,7 +15,7 @@
 # 32-bit Wine, by default; or x86_64), KDX_PROGRAM_DIR (the laid-out program
 # folder, default out/KDX_Lumo-i686 or out/KDX_Lumo for that build),
 # WINEPREFIX (default $HOME/.kdx-wine), DISPLAY (Xvfb is started when unset),
-# E2E_PORT_FIRST (the first port tried for the simulated mouse, default 47200).
+# E2E_PORT_FIRST (the first port tried for the simulated mouse, default 27200).
 # E2E_EXE, when set, is the program e2e_start_program starts (a Windows path)
 # instead of the copy in $E2E_DIR.
 #
@@ -129,15 +129,16 @@ e2e_process_of() {  # file
 # The program e2e_start_program started (its Linux pid).
 e2e_program_pid() { e2e_process_of "$(e2e_program_file)"; }
 
-# The TCP ports some socket of this machine holds as its own end. These
-# numbers lie among those the system hands out to outgoing connections: one
-# such end, though it accepts nothing, keeps the program from listening there.
+# The TCP ports some socket of this machine holds as its own end. The ports
+# tried lie below the range the system hands out to outgoing connections
+# (32768 and up), where one such end, though it accepts nothing, would keep
+# the program from listening; a port given to E2E_PORT_FIRST may lie in it.
 e2e_ports_held() { ss -Htan 2>/dev/null | awk '{ n = split($4, a, ":"); print a[n] }'; }
 
 e2e_free_port() {
     # E2E_PORT_FIRST: where to look, so that scripts running side by side
     # (scripts/test.sh's lanes) do not take the same port.
-    local p first=${E2E_PORT_FIRST:-47200} held
+    local p first=${E2E_PORT_FIRST:-27200} held
     held=$(e2e_ports_held)
     for p in $(seq "$first" $((first + 100))); do
         grep -qx "$p" <<<"$held" && continue

@@ -14,7 +14,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin recorder_witness
 
-PROBE=${KDX_BUILD_DIR:-$E2E_ROOT/build}/win-x86_64/window_probe.exe
+PROBE=$(e2e_helper window_probe)
 probe() { wine "$PROBE" "$@" 2>/dev/null | tr -d '\r'; }
 WM_TEST_REMOVE_KEYBOARD_HOOK=0x8350   # WM_APP + 0x350
 HOOK_PUT_BACK="Windows had stopped the recorder's keyboard hook; it is back and no key was lost"
@@ -42,7 +42,7 @@ sleep 0.5
 typed a
 e2e_check "the test message removes the hook" [ "$(probe send KORVIX3 $WM_TEST_REMOVE_KEYBOARD_HOOK 0 0)" = 1 ]
 # Another program's window in front takes them, as it would on Windows.
-FRONT=${KDX_BUILD_DIR:-$E2E_ROOT/build}/win-x86_64/front_window.exe
+FRONT=$(e2e_helper front_window)
 cp "$FRONT" "$E2E_DIR/Notes.exe"
 (cd "$E2E_DIR" && wine Notes.exe >/dev/null 2>&1 &)
 for _ in $(seq 100); do FRONT_WID=$(xdotool search --name '^Notes.exe$' 2>/dev/null | head -1); [ -n "$FRONT_WID" ] && break; sleep 0.1; done

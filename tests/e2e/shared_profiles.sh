@@ -13,7 +13,7 @@ e2e_begin shared_profiles
 
 BUILD_DIR=${KDX_BUILD_DIR:-$E2E_ROOT/build}
 KDXCTL=$BUILD_DIR/native/kdxctl
-LOGGER=$BUILD_DIR/win-x86_64/key_logger.exe
+LOGGER=$(e2e_helper key_logger)
 KEYS=$E2E_DIR/keys.log
 A=$(mktemp -d /tmp/kdx-e2e-from-XXXXXX)
 cp -r "$KDX_PROGRAM_DIR"/. "$A"/
