@@ -6,7 +6,8 @@
 #   2. the Win32 adapters and the framework layer under Wine (ctest);
 #   3. end to end: the real KDX_Lumo.exe under Wine and Xvfb (tests/e2e),
 #      the release artefacts of scripts/package.sh and their installer among them;
-#   and the fuzzing harnesses briefly (clang, libFuzzer, ASan+UBSan: fuzz/).
+#   and the fuzzing harnesses briefly (clang, libFuzzer, ASan+UBSan: fuzz/);
+#   and kdxctl through a real kernel in a QEMU machine (tests/kernel).
 # Ends with one line "N passed, M failed" over all tiers.
 #
 # The release build (i686) with its artefacts, the sanitizer and the fuzzing
@@ -167,8 +168,18 @@ compute_tiers() {
     echo "(fuzz: $((SECONDS - start)) s)"
 }
 
+# kdxctl through a real kernel: a QEMU machine (no KVM) with a virtual
+# KORVIX3 made through uhid (tests/kernel).
+kernel_tier() {
+    echo "=== kernel"
+    bash "$ROOT/tests/kernel/run.sh" >"$BUILD/kernel.log" 2>&1
+    cat "$BUILD/kernel.log"
+    count_line kernel "$BUILD/kernel.log" ""
+}
+
 background_tiers() {
     release_tier
+    kernel_tier
     compute_tiers
 }
 
