@@ -9,7 +9,7 @@ PACKAGES=(
     wine wine64 xvfb xauth x11-utils xdotool imagemagick fonts-wqy-zenhei fonts-dejavu-core
     nsis zip unzip p7zip-full
     clang-14 libclang-rt-14-dev
-    qemu-system-x86 linux-image-amd64 busybox-static cpio udev
+    qemu-system-x86 linux-image-amd64 busybox-static cpio udev kmod mmdebstrap e2fsprogs
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -7,25 +7,54 @@
 # udevadm. tests/kernel/scenarios.sh runs inside and prints one line per
 # scenario; this script counts them and ends with "kernel: N passed, M failed".
 #
-#   tests/kernel/run.sh [SCENARIO...]   only these (names as scenarios.sh prints them)
+#   tests/kernel/run.sh [SCENARIO...]   only these (names as scenarios.sh prints them;
+#                                       x86_64 or i686: only that build in the Wine stage)
 #
-# Needs build/native (scripts/build.sh native). KDX_KERNEL_TIMEOUT (seconds,
-# default 300) bounds the machine's run.
+# With KDX_KERNEL_WINE=1 a second machine follows: the Windows programs under
+# Wine against the same virtual mouse (tests/kernel/wine.sh); =only runs that
+# one alone.
+# Needs build/native (scripts/build.sh native; for Wine also x86_64 and i686).
+# KDX_KERNEL_TIMEOUT (seconds, default 300) bounds the first machine's run.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${KDX_BUILD_DIR:-$ROOT/build}
 NATIVE=$BUILD/native
 WORK=$BUILD/kernel
 START=$SECONDS
+source "$ROOT/tests/kernel/lib.sh"
+mkdir -p "$WORK"
 
+PASSED=0
+FAILED=0
+# Counts the scenario lines of a machine's console; a machine that did not
+# finish counts as one failure more.
+count_console() {  # log, exit code of the machine
+    scenario_lines "$1"
+    grep -E '^kernel-scenario: ' "$1.txt" | sed 's/^kernel-scenario: //'
+    PASSED=$((PASSED + $(grep -cE '^kernel-scenario: ok ' "$1.txt")))
+    local failed
+    failed=$(grep -cE '^kernel-scenario: FAIL ' "$1.txt")
+    if ! grep -q 'kernel-scenarios-done' "$1.txt"; then
+        echo "kernel: the machine did not finish (exit $2); its console:"
+        tail -40 "$1.txt"
+        failed=$((failed + 1))
+    elif [ "$failed" -gt 0 ]; then
+        echo "kernel: console of the machine in $1.txt"
+    fi
+    FAILED=$((FAILED + failed))
+}
+finish() {
+    echo "(kernel: $((SECONDS - START)) s)"
+    echo "kernel: $PASSED passed, $FAILED failed"
+    [ "$FAILED" -eq 0 ]
+    exit
+}
 fail_setup() {
     echo "kernel: $*"
-    echo "kernel: 0 passed, 1 failed"
-    exit 1
+    FAILED=$((FAILED + 1))
+    finish
 }
 
-KVER=$(ls /lib/modules 2>/dev/null | sort -V | tail -1)
-KERNEL=/boot/vmlinuz-$KVER
 [ -n "$KVER" ] && [ -r "$KERNEL" ] || fail_setup "no kernel in /boot (setup.sh installs linux-image-amd64)"
 command -v qemu-system-x86_64 >/dev/null || fail_setup "no qemu-system-x86_64 (setup.sh installs qemu-system-x86)"
 [ -x /bin/busybox ] || fail_setup "no /bin/busybox (setup.sh installs busybox-static)"
@@ -33,71 +62,31 @@ for program in kdxctl korvix3-uhid evdev-print; do
     [ -x "$NATIVE/$program" ] || fail_setup "no $NATIVE/$program (scripts/build.sh native)"
 done
 
-# The root of the initramfs.
-TREE=$WORK/root
-rm -rf "$TREE"
-mkdir -p "$TREE"/{bin,dev,proc,sys,tmp,run,etc/udev/rules.d,lib/modules,home/kdx,kdx}
-cp /bin/busybox "$TREE/bin/"
-for applet in $(/bin/busybox --list); do
-    [ -e "$TREE/bin/$applet" ] || ln -s busybox "$TREE/bin/$applet"
-done
-ln -s bin "$TREE/sbin"
-
-# A program and every library it loads, at the same paths.
-copy_with_libraries() {  # program, destination in the tree
-    install -D -m 755 "$1" "$TREE$2"
-    ldd "$1" | grep -oE '/[^ ]+' | while read -r library; do
-        [ -e "$TREE$library" ] || install -D -m 755 "$library" "$TREE$library"
-    done
-}
+new_tree "$WORK/root"
+mkdir -p "$TREE/etc/udev/rules.d" "$TREE/home/kdx"
 copy_with_libraries "$NATIVE/kdxctl" /bin/kdxctl
 copy_with_libraries "$NATIVE/korvix3-uhid" /bin/korvix3-uhid
 copy_with_libraries "$NATIVE/evdev-print" /bin/evdev-print
 copy_with_libraries /bin/udevadm /bin/udevadm
-
-for module in hid uhid hid-generic evdev uinput; do
-    file=$(find "/lib/modules/$KVER/kernel" -name "$module.ko*" | head -1)
-    [ -n "$file" ] || fail_setup "no module $module in /lib/modules/$KVER"
-    case $file in
-        *.ko) cp "$file" "$TREE/lib/modules/$module.ko" ;;
-        *.ko.xz) xz -dc "$file" >"$TREE/lib/modules/$module.ko" ;;
-        *.ko.zst) zstd -qdc "$file" >"$TREE/lib/modules/$module.ko" ;;
-        *) fail_setup "cannot unpack $file" ;;
-    esac
-done
-
+add_modules hid uhid hid-generic evdev uinput || fail_setup "modules missing in /lib/modules/$KVER"
 printf 'root:x:0:0:root:/root:/bin/sh\nkdx:x:1000:1000:kdx:/home/kdx:/bin/sh\n' >"$TREE/etc/passwd"
 printf 'root:x:0:\nkdx:x:1000:\n' >"$TREE/etc/group"
 chown 1000:1000 "$TREE/home/kdx"
 cp "$ROOT/tests/kernel/init" "$TREE/init"
-cp "$ROOT/tests/kernel/scenarios.sh" "$TREE/kdx/"
-cp "$ROOT/tests/kernel/agent.ini" "$ROOT/tests/kernel/"*.macro "$TREE/kdx/"
+cp "$ROOT/tests/kernel/scenarios.sh" "$ROOT/tests/kernel/guest.sh" "$ROOT/tests/kernel/agent.ini" "$ROOT/tests/kernel/"*.macro "$TREE/kdx/"
 cp "$ROOT/packaging/linux/70-korvix3.rules" "$ROOT/packaging/linux/70-kdx-uinput.rules" "$TREE/kdx/"
 chmod 755 "$TREE/init" "$TREE/kdx/scenarios.sh"
 echo "$*" >"$TREE/kdx/only"
+pack_tree "$WORK/initrd.gz" || fail_setup "cannot pack the initramfs"
+echo "(kernel: initramfs $(($(stat -c %s "$WORK/initrd.gz") / 1024)) KiB, $((SECONDS - START)) s)"
 
-INITRD=$WORK/initrd.gz
-(cd "$TREE" && find . | cpio -o -H newc --quiet) | gzip -1 >"$INITRD" || fail_setup "cannot pack the initramfs"
-echo "(kernel: initramfs $(($(stat -c %s "$INITRD") / 1024)) KiB, $((SECONDS - START)) s)"
-
-LOG=$WORK/console.log
-# SMAP off: under emulation it costs nothing and Wine's stage needs it.
-timeout "${KDX_KERNEL_TIMEOUT:-300}" qemu-system-x86_64 -accel tcg -cpu max,-smap -smp 1 -m 1024 \
-    -nographic -no-reboot -nodefaults -serial stdio -kernel "$KERNEL" -initrd "$INITRD" \
-    -append "console=ttyS0 quiet loglevel=3 panic=-1" </dev/null >"$LOG" 2>&1
-rc=$?
-# The firmware's escape sequences may stand before a line.
-tr -d '\r' <"$LOG" | sed -E 's/^.*(kernel-scenario)/\1/' >"$LOG.txt"
-grep -E '^kernel-scenario: ' "$LOG.txt" | sed 's/^kernel-scenario: //'
-PASSED=$(grep -cE '^kernel-scenario: ok ' "$LOG.txt")
-FAILED=$(grep -cE '^kernel-scenario: FAIL ' "$LOG.txt")
-if ! grep -q 'kernel-scenarios-done' "$LOG.txt"; then
-    echo "kernel: the machine did not finish (exit $rc); its console:"
-    tail -40 "$LOG.txt"
-    FAILED=$((FAILED + 1))
-elif [ "$FAILED" -gt 0 ]; then
-    echo "kernel: console of the machine in $LOG.txt"
+if [ "${KDX_KERNEL_WINE:-0}" != only ]; then
+    boot "$WORK/initrd.gz" "$WORK/console.log" "${KDX_KERNEL_TIMEOUT:-300}" 1024 -accel tcg -smp 1
+    count_console "$WORK/console.log" $?
 fi
-echo "(kernel: $((SECONDS - START)) s)"
-echo "kernel: $PASSED passed, $FAILED failed"
-[ "$FAILED" -eq 0 ]
+
+if [ "${KDX_KERNEL_WINE:-0}" != 0 ]; then
+    source "$ROOT/tests/kernel/wine.sh"
+    wine_stage "$@"
+fi
+finish

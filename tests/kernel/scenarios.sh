@@ -10,23 +10,8 @@ KEYBOARD="KDX_Lumo virtual input"
 AGENT_DIR=/tmp/agent
 CONFIG=$AGENT_DIR/config.ini
 
-say() { echo "kernel-scenario: $*"; }
+. /kdx/guest.sh
 
-# --- waiting -------------------------------------------------------------
-
-# Runs the command every 0.1 s until it succeeds; false after TENTHS tries.
-wait_for() {  # tenths, command...
-    _n=$1
-    shift
-    while ! "$@" 2>/dev/null; do
-        _n=$((_n - 1))
-        [ "$_n" -le 0 ] && return 1
-        sleep 0.1
-    done
-    return 0
-}
-has() { grep -q -- "$2" "$1"; }  # file, pattern
-lines_at_least() { [ "$(grep -c -- "$2" "$1")" -ge "$3" ]; }  # file, pattern, count
 # A process that has ended (a child that was not waited for is a zombie).
 ended() { [ ! -e "/proc/$1" ] || grep -q '^[0-9]* (.*) Z' "/proc/$1/stat"; }
 
@@ -64,22 +49,6 @@ nodes_of() {  # id [interface]
         fi
     done
 }
-mctl() {  # id, command...
-    _id=$1
-    shift
-    echo "$*" >"/tmp/$_id.ctl"
-}
-# A mark in the mouse's log, once the mouse has written it.
-mark() {  # id, word
-    mctl "$1" mark "$2"
-    wait_for 30 has "/tmp/$1.log" "^# mark $2\$"
-}
-reports_of() { grep -E '^[0-9A-F]{2} [0-9A-F]{2} ' "/tmp/$1.log"; }
-# The feature reports the mouse got since the mark.
-since() {  # id, mark
-    sed -n "/^# mark $2\$/,\$p" "/tmp/$1.log" | grep -E '^[0-9A-F]{2} [0-9A-F]{2} '
-}
-reports_since_at_least() { [ "$(since "$1" "$2" | wc -l)" -ge "$3" ]; }
 stop_mice() {
     for _id in $MICE; do
         eval "_pid=\$MOUSE_$_id"
@@ -513,9 +482,11 @@ s_udev_rule() {
 
 # --- the machine ---------------------------------------------------------
 
-for module in hid uhid hid-generic evdev; do insmod "/lib/modules/$module.ko" || say "FAIL setup: insmod $module"; done
+for module in $(grep -vx uinput.ko /kdx/modules/ORDER); do
+    insmod "/kdx/modules/$module" || say "FAIL setup: insmod $module"
+done
 scenario no_uinput_module
-insmod /lib/modules/uinput.ko || say "FAIL setup: insmod uinput"
+insmod /kdx/modules/uinput.ko || say "FAIL setup: insmod uinput"
 wait_for 30 test -c /dev/uinput
 
 scenario devices_shapes
