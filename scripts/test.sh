@@ -172,7 +172,9 @@ compute_tiers() {
 # KORVIX3 made through uhid (tests/kernel).
 kernel_tier() {
     echo "=== kernel"
-    bash "$ROOT/tests/kernel/run.sh" >"$BUILD/kernel.log" 2>&1
+    # At the usual priority: its scenarios wait on the machine's timers, as
+    # the Wine tiers wait on theirs.
+    (renice -n 0 -p $BASHPID >/dev/null && exec bash "$ROOT/tests/kernel/run.sh") >"$BUILD/kernel.log" 2>&1
     cat "$BUILD/kernel.log"
     count_line kernel "$BUILD/kernel.log" ""
 }

@@ -14,6 +14,8 @@
 # Wine against the same virtual mouse (tests/kernel/wine.sh); =only runs that
 # one alone.
 # Needs build/native (scripts/build.sh native; for Wine also x86_64 and i686).
+# KDX_KERNEL_KDXCTL names another kdxctl to try (an older build, to see a
+# scenario fail on it).
 # KDX_KERNEL_TIMEOUT (seconds, default 300) bounds the first machine's run.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -58,13 +60,14 @@ fail_setup() {
 [ -n "$KVER" ] && [ -r "$KERNEL" ] || fail_setup "no kernel in /boot (setup.sh installs linux-image-amd64)"
 command -v qemu-system-x86_64 >/dev/null || fail_setup "no qemu-system-x86_64 (setup.sh installs qemu-system-x86)"
 [ -x /bin/busybox ] || fail_setup "no /bin/busybox (setup.sh installs busybox-static)"
-for program in kdxctl korvix3-uhid evdev-print; do
-    [ -x "$NATIVE/$program" ] || fail_setup "no $NATIVE/$program (scripts/build.sh native)"
+KDXCTL=${KDX_KERNEL_KDXCTL:-$NATIVE/kdxctl}
+for program in "$KDXCTL" "$NATIVE/korvix3-uhid" "$NATIVE/evdev-print"; do
+    [ -x "$program" ] || fail_setup "no $program (scripts/build.sh native)"
 done
 
 new_tree "$WORK/root"
 mkdir -p "$TREE/etc/udev/rules.d" "$TREE/home/kdx"
-copy_with_libraries "$NATIVE/kdxctl" /bin/kdxctl
+copy_with_libraries "$KDXCTL" /bin/kdxctl
 copy_with_libraries "$NATIVE/korvix3-uhid" /bin/korvix3-uhid
 copy_with_libraries "$NATIVE/evdev-print" /bin/evdev-print
 copy_with_libraries /bin/udevadm /bin/udevadm

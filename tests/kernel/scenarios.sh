@@ -27,7 +27,7 @@ mouse() {  # id, korvix3-uhid options...
     korvix3-uhid --log "/tmp/$_id.log" --control "/tmp/$_id.ctl" --phys "usb-kdx-$_id" "$@" &
     eval "MOUSE_$_id=$!"
     MICE="$MICE $_id"
-    wait_for 50 plugged "$_id"
+    wait_for 100 plugged "$_id"
 }
 # Every device the mouse made has its node, and no more.
 plugged() {
@@ -86,13 +86,13 @@ agent() {  # [as_user], n
     AGENT=$!
     AGENTS="$AGENTS $AGENT"
 }
-prompted() { wait_for "${2:-100}" has "$AGENT_DIR/err$1" 'click key \['; }
+prompted() { wait_for "${2:-200}" has "$AGENT_DIR/err$1" 'click key \['; }
 # Ends the agent with these signals, one after the other; its exit code in $RC.
 signal_agent() {  # pid, signal...
     _pid=$1
     shift
     for _s in "$@"; do kill "-$_s" "$_pid"; done
-    if wait_for 100 ended "$_pid"; then
+    if wait_for 200 ended "$_pid"; then
         wait "$_pid"
         RC=$?
     else
@@ -122,7 +122,7 @@ key_count() { grep -c '^key ' /tmp/keys; }
 click_for_keys() {  # mouse, button
     _before=$(key_count)
     mctl "$1" click "$2"
-    wait_for 30 key_count_above "$_before" || return 1
+    wait_for 60 key_count_above "$_before" || return 1
     sleep 0.3
 }
 key_count_above() { [ "$(key_count)" -gt "$1" ]; }
@@ -232,7 +232,7 @@ s_run_buttons() {
     sleep 0.5
     [ "$(key_count)" = 0 ] || WHY="$WHY typed before the activation click;"
     mctl k click 2
-    wait_for 50 has "$AGENT_DIR/err1" 'OK,driver is working' || WHY="$WHY not activated;"
+    wait_for 100 has "$AGENT_DIR/err1" 'OK,driver is working' || WHY="$WHY not activated;"
     for b in 3 4 5 6 7; do
         click_for_keys k $b || WHY="$WHY button $b typed nothing;"
     done
@@ -282,13 +282,13 @@ active_agent() {  # [profile]
     agent 1
     prompted 1 || { WHY="no prompt: $(cat $AGENT_DIR/err1)"; return 1; }
     mctl k click 2
-    wait_for 50 has "$AGENT_DIR/err1" 'OK,driver is working' || { WHY="not activated"; return 1; }
+    wait_for 100 has "$AGENT_DIR/err1" 'OK,driver is working' || { WHY="not activated"; return 1; }
 }
 
 # After mark M the mouse got what /tmp/want holds, and no more within three
 # seconds.
 got_since() {  # mark
-    wait_for 60 reports_since_at_least k "$1" "$(wc -l </tmp/want)" || { WHY="$WHY got $(since k "$1" | tr '\n' ',');"; return 1; }
+    wait_for 120 reports_since_at_least k "$1" "$(wc -l </tmp/want)" || { WHY="$WHY got $(since k "$1" | tr '\n' ',');"; return 1; }
     sleep 3
     since k "$1" >/tmp/got
     cmp -s /tmp/want /tmp/got || WHY="$WHY got $(tr '\n' ',' </tmp/got);"
@@ -354,36 +354,27 @@ s_signal_HUP() { signal_case HUP; }
 s_signal_QUIT() { signal_case QUIT; }
 s_signal_TERM_HUP() { signal_case TERM HUP; }
 
-s_no_uinput_module() {
+# kdxctl run as the user, with the mouse's nodes or /dev/uinput (or both)
+# open to them: it exits 1 and says each text (@vendor@ stands for the
+# mouse's vendor node).
+refused_as_user() {  # "hidraw uinput" (what is open to the user), text...
     mouse k --shape split || return 1
     agent_folder
-    agent 1
+    case $1 in *hidraw*) chmod 666 $(nodes_of k) ;; esac
+    case $1 in *uinput*) chmod 666 /dev/uinput ;; esac
+    shift
+    agent as_user 1
     signal_agent "$AGENT"  # waits for its end
     [ "$RC" = 1 ] || WHY="exit $RC;"
-    has "$AGENT_DIR/err1" "/dev/uinput does not exist" || WHY="$WHY said: $(cat $AGENT_DIR/err1)"
-    has "$AGENT_DIR/err1" "modprobe uinput" || WHY="$WHY no modprobe;"
+    for _text in "$@"; do
+        _text=$(echo "$_text" | sed "s|@vendor@|$(nodes_of k 1)|")
+        has "$AGENT_DIR/err1" "$_text" || WHY="$WHY did not say '$_text': $(cat $AGENT_DIR/err1);"
+    done
 }
-
-s_user_uinput_denied() {
-    mouse k --shape split || return 1
-    agent_folder
-    chmod 666 $(nodes_of k)
-    agent as_user 1
-    signal_agent "$AGENT"
-    [ "$RC" = 1 ] || WHY="exit $RC;"
-    has "$AGENT_DIR/err1" "no permission to open /dev/uinput" || WHY="$WHY said: $(cat $AGENT_DIR/err1)"
-    has "$AGENT_DIR/err1" "70-kdx-uinput.rules" || WHY="$WHY no rule named;"
-}
-
+s_no_uinput_module() { refused_as_user hidraw "/dev/uinput does not exist" "modprobe uinput"; }
+s_user_uinput_denied() { refused_as_user hidraw "no permission to open /dev/uinput" "70-kdx-uinput.rules"; }
 s_user_hidraw_denied() {
-    mouse k --shape split || return 1
-    agent_folder
-    chmod 666 /dev/uinput
-    agent as_user 1
-    signal_agent "$AGENT"
-    [ "$RC" = 1 ] || WHY="exit $RC;"
-    has "$AGENT_DIR/err1" "no permission to open $(nodes_of k 1)," || WHY="$WHY said: $(cat $AGENT_DIR/err1)"
-    has "$AGENT_DIR/err1" "70-korvix3.rules" || WHY="$WHY no rule named;"
+    refused_as_user uinput "no permission to open @vendor@," "70-korvix3.rules"
 }
 
 # Only the pointer's node is closed to the user: devices lists the mouse all

@@ -81,6 +81,22 @@ status_becomes() {  # text, tries (each a screen reader's start)
 NOT_CONNECTED="KORVIX3 not connected,waiting for the mouse..."
 DRIVER_WORKS="OK,driver is working..."
 
+# What a failed step leaves to go by: what the window says, what Wine's bus
+# shows to another program, what the mouse saw last.
+diagnose() {
+    echo "status line: $(status_line); kdxctl.exe devices sees $(collections_seen) collections;" \
+        "mouse: $(tail -8 "$LOG" | tr '\n' '|')"
+}
+# The mouse's collections that Wine's bus shows to a program.
+collections_seen() { (cd /tmp && winerun x86_64 /kdx/x86_64/kdxctl.exe devices) 2>&1 | tr -d '\r' | grep -c 'usage page'; }
+# Unplugged as far as Wine knows: a new plug is not taken for the old mouse
+# (Wine 8 may drop the arrival of a node whose removal it has not finished).
+bus_empty() { [ "$(collections_seen)" = 0 ]; }
+unplug() {
+    mctl m unplug
+    status_becomes "$NOT_CONNECTED" 60 && wait_for 300 bus_empty
+}
+
 # One step: its line, and whether the next may build on it.
 step() {  # name, result (0 ok), why
     if [ "$2" = 0 ]; then
@@ -146,10 +162,9 @@ one_build() {
     step "wine_dpi_$arch" $? "got $(since m dpi | tr '\n' ',')"
 
     # Unplugged: the program stays and says so.
-    mark m unplug
-    mctl m unplug
-    status_becomes "$NOT_CONNECTED" 60
-    step "wine_unplug_$arch" $? "status line: $(status_line)"
+    unplug
+    rc=$?
+    step "wine_unplug_$arch" $rc "$([ $rc = 0 ] || diagnose)"
 
     # Plugged in again: one push of what the last one sent, with the DPI
     # level chosen since.
@@ -158,26 +173,28 @@ one_build() {
     { head -9 /kdx/push1; echo "07 09 01 A0"; } >/tmp/push
     cp /tmp/push /tmp/want
     got_since plug 600
-    step "wine_replug_$arch" $? "got $(since m plug | tr '\n' ',')"
+    rc=$?
+    step "wine_replug_$arch" $rc "got $(since m plug | tr '\n' ','); $([ $rc = 0 ] || diagnose)"
 
     # Plugged in again refusing the first report: the push goes on, and
     # comes again whole.
-    mctl m unplug
-    status_becomes "$NOT_CONNECTED" 60
+    unplug
     mark m refused
     mctl m refuse 1
     mctl m plug
     { echo "07 10 01 01 refused"; tail -n +2 /tmp/push; cat /tmp/push; } >/tmp/want
     got_since refused 600
-    step "wine_refused_$arch" $? "got $(since m refused | tr '\n' ',')"
+    rc=$?
+    step "wine_refused_$arch" $rc "got $(since m refused | tr '\n' ','); $([ $rc = 0 ] || diagnose)"
 
     # "Exit Driver" (the tray menu's command): the close report last. (Alt+F4
     # typed through the X server with xdotool did not close the window in
     # this machine.)
+    before=$(status_line)
     winerun x86_64 /kdx/window_probe.exe command KORVIX3 32800 >/dev/null 2>&1
     wait_for 300 last_report_is "07 20 00 00"
     rc=$?
-    why="last report $(reports_of m | tail -1); programs running: $(pgrep -c -f KDX_Lumo.exe)"
+    why="last report $(reports_of m | tail -1); status line before: $before; programs running: $(pgrep -c -f KDX_Lumo.exe); the mouse's log since the re-plug: $(sed -n '/^# mark refused$/,$p' "$LOG" | tr '\n' '|')"
     step "wine_close_$arch" $rc "$why"
     end_build
 }
