@@ -294,32 +294,30 @@ got_since() {  # mark
     cmp -s /tmp/want /tmp/got || WHY="$WHY got $(tr '\n' ',' </tmp/got);"
 }
 
-s_replug() {
+# The activated agent's mouse unplugged and plugged in again, refusing its
+# first N reports then: one push comes, again after a refusal, and the
+# activation click is asked for again.
+replug_case() {  # N
     mouse k --shape split || return 1
     active_agent || return 1
     mark k replug
     mctl k unplug
     wait_for 50 has "$AGENT_DIR/err1" 'is gone' || WHY="gone unnoticed;"
+    mctl k refuse "$1"
     mctl k plug
-    kdxctl reports --config /kdx/agent.ini 1 >/tmp/want
+    kdxctl reports --config /kdx/agent.ini 1 >/tmp/push
+    if [ "$1" = 0 ]; then
+        cp /tmp/push /tmp/want
+    else
+        # The push goes on past the refused report (as every push does), and
+        # the whole push comes again.
+        { echo "07 10 01 01 refused"; tail -n +2 /tmp/push; cat /tmp/push; } >/tmp/want
+    fi
     got_since replug
     wait_for 30 lines_at_least "$AGENT_DIR/err1" 'click key \[2\]' 2 || WHY="$WHY no second prompt;"
 }
-
-s_replug_refused() {
-    mouse k --shape split || return 1
-    active_agent || return 1
-    mark k replug
-    mctl k unplug
-    wait_for 50 has "$AGENT_DIR/err1" 'is gone' || WHY="gone unnoticed;"
-    mctl k refuse 1
-    mctl k plug
-    # The push goes on past the refused report (as every push does), and the
-    # whole push comes again.
-    kdxctl reports --config /kdx/agent.ini 1 >/tmp/push
-    { echo "07 10 01 01 refused"; tail -n +2 /tmp/push; cat /tmp/push; } >/tmp/want
-    got_since replug
-}
+s_replug() { replug_case 0; }
+s_replug_refused() { replug_case 1; }
 
 s_resume() {
     mouse k --shape split || return 1
