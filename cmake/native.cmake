@@ -47,3 +47,10 @@ if(NOT KDX_SANITIZE)
     target_include_directories(core_bench PRIVATE ${CMAKE_SOURCE_DIR}/bench)
   endif()
 endif()
+
+# The kernel tier's programs (tests/kernel): the virtual KORVIX3 made through
+# /dev/uhid, and a reader that prints what an input device types.
+if(NOT KDX_SANITIZE)
+  add_executable(korvix3-uhid ${CMAKE_SOURCE_DIR}/tools/korvix3-uhid/main.cpp)
+  add_executable(evdev-print ${CMAKE_SOURCE_DIR}/tests/kernel/evdev_print.cpp)
+endif()

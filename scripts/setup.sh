@@ -16,6 +16,7 @@ PACKAGES=(
     nsis zip unzip p7zip-full
     clang-14 libclang-rt-14-dev
     dpkg-dev lintian mmdebstrap debian-archive-keyring
+    qemu-system-x86 linux-image-amd64 busybox-static cpio udev kmod e2fsprogs
 )
 # The release build is 32-bit: 32-bit Wine (wine32, from the i386 side of
 # the archive) runs it and its tests.

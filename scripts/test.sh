@@ -10,7 +10,8 @@
 #      so (a line "# e2e-arch: i686 x86_64"); the release artefacts of
 #      scripts/package.sh and their installers among them;
 #      the Debian package in a clean Debian root (tests/package/deb.sh);
-#   and the fuzzing harnesses briefly (clang, libFuzzer, ASan+UBSan: fuzz/).
+#   and the fuzzing harnesses briefly (clang, libFuzzer, ASan+UBSan: fuzz/);
+#   and kdxctl through a real kernel in a QEMU machine (tests/kernel).
 # Ends with one line "N passed, M failed" over all tiers.
 #
 # The release build comes first, right after the native one: the Wine tiers
@@ -196,11 +197,23 @@ deb_tier() {  # pid of the root's making
     echo "(deb: $((SECONDS - start)) s)"
 }
 
+# kdxctl through a real kernel: a QEMU machine (no KVM) with a virtual
+# KORVIX3 made through uhid (tests/kernel).
+kernel_tier() {
+    echo "=== kernel"
+    # At the usual priority: its scenarios wait on the machine's timers, as
+    # the Wine tiers wait on theirs.
+    (renice -n 0 -p $BASHPID >/dev/null && exec bash "$ROOT/tests/kernel/run.sh") >"$BUILD/kernel.log" 2>&1
+    cat "$BUILD/kernel.log"
+    count_line kernel "$BUILD/kernel.log" ""
+}
+
 background_tiers() {
     bash "$ROOT/tests/package/deb.sh" prepare >"$BUILD/deb-root.log" 2>&1 &
     local root=$!
     x86_64_tier
     deb_tier $root
+    kernel_tier
     compute_tiers
 }
 

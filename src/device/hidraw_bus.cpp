@@ -40,6 +40,21 @@ long NodeNumber(const std::string& name) {
 
 std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
+// HID_PHYS without its "/inputN": where the device is plugged in (the USB
+// port's path), the same for every interface of one mouse.
+std::string PlaceOf(const std::string& uevent) {
+    std::istringstream lines(uevent);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, 9, "HID_PHYS=") != 0) continue;
+        std::string place = line.substr(9);
+        const size_t slash = place.rfind("/input");
+        if (slash != std::string::npos) place.erase(slash);
+        return place;
+    }
+    return "";
+}
+
 }  // namespace
 
 bool ParseHidId(const std::string& uevent, uint16_t& vendorId, uint16_t& productId) {
@@ -111,24 +126,23 @@ void HidrawBus::AddNode(const std::string& name) {
     Interface base;
     if (!ReadWholeFile(device / "uevent", uevent) || !ParseHidId(uevent, base.vendorId, base.productId)) return;
     base.node = devRoot_ + "/" + name;
+    base.place = PlaceOf(uevent);
 
+    // sysfs hands out every node's descriptor to everybody, without opening
+    // the node: a listing touches no device and needs no access to it. Only
+    // a kernel without it has the mouse's node asked.
     std::vector<uint8_t> descriptor;
-    bool haveDescriptor = false;
-    if (base.vendorId == MOUSE_VENDOR_ID && base.productId == MOUSE_PRODUCT_ID) {
+    std::string bytes;
+    bool haveDescriptor = ReadWholeFile(device / "report_descriptor", bytes) && !bytes.empty();
+    if (haveDescriptor) {
+        descriptor.assign(bytes.begin(), bytes.end());
+    } else if (base.vendorId == MOUSE_VENDOR_ID && base.productId == MOUSE_PRODUCT_ID) {
         const int fd = nodes_.Open(base.node, false);
         if (fd >= 0) {
             haveDescriptor = nodes_.ReportDescriptor(fd, descriptor);
             nodes_.Close(fd);
         } else {
             NoteFailure(base.node, -fd);
-        }
-    }
-    if (!haveDescriptor) {
-        // World-readable, so a node we may not open still tells its collections.
-        std::string bytes;
-        if (ReadWholeFile(device / "report_descriptor", bytes)) {
-            descriptor.assign(bytes.begin(), bytes.end());
-            haveDescriptor = true;
         }
     }
 

@@ -48,6 +48,7 @@ public:
     struct Interface {
         std::wstring path;
         std::string node;  // /dev/hidrawN
+        std::string place;  // where it is plugged in (HID_PHYS without "/inputN"); may be empty
         uint16_t vendorId = 0, productId = 0;
         HidCaps caps;
         bool numberedReports = false;
@@ -63,10 +64,9 @@ public:
     HidrawBus(HidrawNodes& nodes, std::string sysfsRoot = SYSFS_ROOT, std::string devRoot = DEV_ROOT);
     ~HidrawBus() override;
 
-    // Reads sysfs once: every hidrawN in number order, its HID_ID and, for
-    // the mouse's nodes, the report descriptor (from the node; from sysfs's
-    // report_descriptor when the node cannot be opened). Other devices'
-    // nodes are not opened: their descriptor comes from sysfs only.
+    // Reads sysfs once: every hidrawN in number order, its HID_ID, HID_PHYS
+    // and report descriptor (sysfs's report_descriptor). No node is opened,
+    // but the mouse's when sysfs has no descriptor for it.
     void BeginEnumeration() override;
     void EndEnumeration() override {}
     HidIndex InterfacePath(int index, std::wstring& path) override;

@@ -119,11 +119,15 @@ TEST_F(DeviceVerbsTest, ApplyAndDpiThroughHidraw) {
     EXPECT_EQ(nodes.features[0].bytes, (Bytes{7, 9, 1, 0xA3, 0, 0, 0, 0, 0}));
 }
 
+// The first mouse's pointer node is closed to the user: none of kdxctl's
+// business, so it is listed all the same and never opened; the vendor nodes
+// are tried as apply and watch open them.
 TEST_F(DeviceVerbsTest, DevicesListsEveryCollectionOfEveryKorvix) {
     fakes::FakeSysfs sysfs;
     fakes::FakeHidrawNodes nodes;
     sysfs.AddNode(nodes, 0, 0x046D, 0xC31C, fakes::kKeyboardDescriptor, EACCES);
-    sysfs.AddKorvix(nodes, 1);
+    sysfs.AddNode(nodes, 1, 0x18F8, 0x0F99, fakes::kKorvixPointerDescriptor, EACCES);
+    sysfs.AddNode(nodes, 2, 0x18F8, 0x0F99, fakes::kKorvixVendorDescriptor);
     sysfs.AddKorvix(nodes, 3);
     HidrawBus bus(nodes, sysfs.Root());
     ctl::LendBus(&bus);
@@ -140,6 +144,9 @@ TEST_F(DeviceVerbsTest, DevicesListsEveryCollectionOfEveryKorvix) {
     EXPECT_EQ(r.out, "/dev/hidraw1" + mouse + "/dev/hidraw2#1" + input + "/dev/hidraw2#2" + feature +
                          "/dev/hidraw3" + mouse + "/dev/hidraw4#1" + input + "/dev/hidraw4#2" + feature);
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(nodes.opens,
+              (std::vector<std::string>{"/dev/hidraw2 r", "/dev/hidraw2 rw", "/dev/hidraw4 r", "/dev/hidraw4 rw"}));
+    EXPECT_EQ(nodes.OpenCount(), 0u);
     EXPECT_EQ(RunCtl({"devices", "extra"}).code, 2);
 }
 
@@ -156,10 +163,9 @@ TEST_F(DeviceVerbsTest, ErrorsSayWhatToDo) {
         {"no mouse: apply", -1, true, {"apply", "--config", config}, {"kdxctl apply: no KORVIX3 found"}},
         {"no mouse: watch", -1, true, {"watch", "--config", config}, {"kdxctl watch: no KORVIX3 found"}},
         {"no permission: devices", EACCES, true, {"devices"},
-         {"no permission to open /dev/hidraw5", "no permission to open /dev/hidraw6", "70-korvix3.rules",
-          "udevadm trigger"}},
+         {"no permission to open /dev/hidraw6", "70-korvix3.rules", "udevadm trigger"}},
         {"no permission: apply", EACCES, true, {"apply", "--config", config, "1"},
-         {"kdxctl apply: no permission to open /dev/hidraw5", "70-korvix3.rules"}},
+         {"kdxctl apply: no permission to open /dev/hidraw6", "70-korvix3.rules"}},
         {"no permission: dpi", EPERM, true, {"dpi", "--config", config, "1"}, {"no permission to open /dev/hidraw6"}},
         {"other open failure", EBUSY, true, {"watch", "--config", config}, {"cannot open /dev/hidraw6"}},
         {"no feature collection", 0, false, {"apply", "--config", config},

@@ -70,11 +70,9 @@ TEST_F(HidrawBusTest, EnumeratesEveryCollectionOfEveryNodeInNodeOrder) {
         {L"/dev/hidraw11#2", 0x18F8, 0x0F99, 0xFF01, 0x0001, 0, 0, 9},
     };
     EXPECT_EQ(Rows(bus), want);
-    // Only the mouse's nodes are opened to read their descriptors, read-only,
-    // and closed again; the keyboard's refusal is nobody's business.
-    EXPECT_EQ(nodes.opens, (std::vector<std::string>{"/dev/hidraw1 r", "/dev/hidraw2 r", "/dev/hidraw10 r",
-                                                      "/dev/hidraw11 r"}));
-    EXPECT_EQ(nodes.OpenCount(), 0u);
+    // The descriptors come from sysfs: no node is opened, the pointer's no
+    // more than the keyboard's.
+    EXPECT_EQ(nodes.opens, std::vector<std::string>{});
     EXPECT_TRUE(bus.OpenFailures().empty());
     bus.EndEnumeration();
 }
@@ -93,8 +91,7 @@ TEST_F(HidrawBusTest, ProgramDiscoveryOpensTheFirstMousesVendorCollections) {
     EXPECT_EQ(program->device.writeCaps.featureReportByteLength, 9);
     EXPECT_EQ(program->device.devicePath, L"/dev/hidraw2#2");
     // Probes open nothing; the two collections share one node, opened twice.
-    EXPECT_EQ(std::vector<std::string>(nodes.opens.begin() + 4, nodes.opens.end()),
-              (std::vector<std::string>{"/dev/hidraw2 r", "/dev/hidraw2 rw"}));
+    EXPECT_EQ(nodes.opens, (std::vector<std::string>{"/dev/hidraw2 r", "/dev/hidraw2 rw"}));
     EXPECT_EQ(nodes.OpenCount(), 2u);
 
     const uint8_t report[9] = {7, 0x10, 1, 1, 0, 0, 0, 0, 0};
@@ -108,8 +105,9 @@ TEST_F(HidrawBusTest, ProgramDiscoveryOpensTheFirstMousesVendorCollections) {
     EXPECT_EQ(nodes.OpenCount(), 0u);
 }
 
-// The node the user may not open: the mouse still shows up (its collections
-// from sysfs), the failure names the node, and discovery opens nothing.
+// The nodes the user may not open: the mouse still shows up (its collections
+// from sysfs), discovery's opens fail and name the vendor node; the
+// pointer's is never tried.
 TEST_F(HidrawBusTest, ANodeThatCannotBeOpened) {
     sysfs.AddKorvix(nodes, 6, EACCES);
     auto program = std::make_unique<Program>();
@@ -120,10 +118,9 @@ TEST_F(HidrawBusTest, ANodeThatCannotBeOpened) {
     EXPECT_FALSE(IsValidHandle(program->device.readHandle.load()));
     EXPECT_FALSE(IsValidHandle(program->device.writeHandle.load()));
     EXPECT_EQ(Rows(bus)[2], (Row{L"/dev/hidraw7#2", 0x18F8, 0x0F99, 0xFF01, 0x0001, 0, 0, 9}));
-    ASSERT_EQ(bus.OpenFailures().size(), 2u);
-    EXPECT_EQ(bus.OpenFailures()[0].node, "/dev/hidraw6");
-    EXPECT_EQ(bus.OpenFailures()[1].node, "/dev/hidraw7");
-    EXPECT_EQ(bus.OpenFailures()[1].error, EACCES);
+    ASSERT_EQ(bus.OpenFailures().size(), 1u);
+    EXPECT_EQ(bus.OpenFailures()[0].node, "/dev/hidraw7");
+    EXPECT_EQ(bus.OpenFailures()[0].error, EACCES);
 }
 
 TEST_F(HidrawBusTest, WithoutAnyDescriptorTheNodeIsOneInterfaceWithoutCapabilities) {

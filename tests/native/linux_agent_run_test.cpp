@@ -441,6 +441,19 @@ TEST_F(AgentRunTest, WithoutUinputItStopsBeforeTouchingTheMouse) {
     }
 }
 
+TEST_F(AgentRunTest, ASecondAgentEndsBeforeTouchingAnything) {
+    sysfs.AddKorvix(nodes, 0);
+    system.takeAgentLock = [](std::string& message) {
+        message = "another kdxctl run (process 4242) already carries out the KORVIX3's buttons";
+        return false;
+    };
+    const CtlResult r = RunCtl({"run", "--config", config});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("kdxctl run: another kdxctl run (process 4242)"), std::string::npos) << r.err;
+    EXPECT_TRUE(uinput.Opened().empty());
+    EXPECT_TRUE(host.Opens().empty());
+}
+
 TEST_F(AgentRunTest, AMouseNodeItMayNotOpenIsNamedWithItsRule) {
     sysfs.AddKorvix(nodes, 0, EACCES);
     const CtlResult r = RunCtl({"run", "--config", config});

@@ -1,5 +1,5 @@
 // The Linux side of kdxctl run with the real system calls: the stop that
-// SIGINT and SIGTERM give, the wait for device nodes, reads that the stop
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT give, the wait for device nodes, reads that the stop
 // interrupts, and the whole verb on a machine without uinput.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,12 +13,15 @@
 
 #include "kdxctl_runner.h"
 #include "linux/agent_linux.h"
+#include "linux/agent_lock.h"
 #include "platform/linux/threads_linux.h"
 
 namespace kdx {
 namespace {
 
 using ctl::Wake;
+using ctl::linux_agent::AgentLock;
+using ctl::linux_agent::AgentLockPath;
 using ctl::linux_agent::InterruptibleHidrawNodes;
 using ctl::linux_agent::SignalStop;
 
@@ -32,8 +35,10 @@ std::filesystem::path TestFolder() {
     return dir;
 }
 
-TEST(SignalStopTest, EitherSignalEndsEveryWaitAndTheOldHandlerComesBack) {
-    for (int sig : {SIGTERM, SIGINT}) {
+// SIGHUP too: logind sends it after SIGTERM at logout, and it must not cut
+// the clean-up short.
+TEST(SignalStopTest, EachStopSignalEndsEveryWaitAndTheOldHandlerComesBack) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(sig);
         struct sigaction before {};
         ::sigaction(sig, nullptr, &before);
@@ -89,10 +94,55 @@ TEST(AgentSystemTest, WithoutUinputTheRealAgentSaysSoAndEnds) {
     if (std::filesystem::exists("/dev/uinput")) GTEST_SKIP() << "this machine has /dev/uinput";
     const std::filesystem::path dir = TestFolder();
     std::ofstream(dir / "config.ini") << "[Init]\nCurConfig=1\n";
+    // Its lock of its own, whatever agent runs on this machine.
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     const testing_ctl::CtlResult r = testing_ctl::RunCtl({"run", "--config", (dir / "config.ini").string()});
+    ::unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("/dev/uinput does not exist"), std::string::npos) << r.err;
     std::filesystem::remove_all(dir);
+}
+
+TEST(AgentLockTest, TheLoginsRuntimeFolderElseTheUsersElseTheTemporaryOne) {
+    EXPECT_EQ(AgentLockPath("/run/user/1000", "/var/tmp", 1000, true), "/run/user/1000/kdxctl-run.lock");
+    EXPECT_EQ(AgentLockPath(nullptr, "/var/tmp", 1000, true), "/run/user/1000/kdxctl-run.lock");
+    EXPECT_EQ(AgentLockPath("", "/var/tmp", 1000, false), "/var/tmp/kdxctl-run-1000.lock");
+    EXPECT_EQ(AgentLockPath("relative", "also-relative", 1000, false), "/tmp/kdxctl-run-1000.lock");
+}
+
+// A second agent finds the lock held and learns who holds it; once the first
+// has gone (however it ended: the kernel lets go) a new one takes it.
+TEST(AgentLockTest, OneHolderAtATime) {
+    const std::string path = (TestFolder() / "kdxctl-run.lock").string();
+    long holder = -1;
+    int error = -1;
+    {
+        AgentLock first;
+        ASSERT_EQ(first.Take(path, holder, error), AgentLock::Result::Taken) << error;
+        AgentLock second;
+        EXPECT_EQ(second.Take(path, holder, error), AgentLock::Result::Held);
+        EXPECT_EQ(holder, ::getpid());
+    }
+    AgentLock third;
+    EXPECT_EQ(third.Take(path, holder, error), AgentLock::Result::Taken);
+}
+
+// In a shared temporary folder the name may have been set up by someone
+// else: a link or another user's file is not taken.
+TEST(AgentLockTest, NeitherALinkNorAnotherUsersFile) {
+    const std::filesystem::path dir = TestFolder();
+    std::ofstream(dir / "target") << "";
+    std::filesystem::create_symlink(dir / "target", dir / "link.lock");
+    AgentLock lock;
+    long holder = 0;
+    int error = 0;
+    EXPECT_EQ(lock.Take((dir / "link.lock").string(), holder, error), AgentLock::Result::Failed);
+    if (::geteuid() == 0) {
+        std::ofstream(dir / "foreign.lock") << "";
+        ASSERT_EQ(::chown((dir / "foreign.lock").c_str(), 12345, 12345), 0);
+        EXPECT_EQ(lock.Take((dir / "foreign.lock").string(), holder, error), AgentLock::Result::Failed);
+        EXPECT_EQ(error, EPERM);
+    }
 }
 
 // The agent starts a thread for every macro it plays: one that has ended is

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "app/startup.h"
 #include "base/utf8.h"
@@ -112,6 +113,7 @@ private:
     void ReapplyWhenDue(uint64_t now);
     uint64_t SuspendedMs() const { return system_.suspendedMs ? system_.suspendedMs() : 0; }
     void TellUnmapped(uint8_t virtualKey);
+    std::pair<std::string, std::string> MousePlace();
 
     AgentSystem& system_;
     RunOptions options_;
@@ -135,7 +137,20 @@ private:
     bool arrivalAsked_ = false;
     bool toldDenied_ = false;
     bool wasOpen_ = false;  // the mouse has been open since the agent started
+    std::string lastPlace_;  // MousePlace() of the mouse open last
 };
+
+// Where the open mouse is plugged in (its USB port's path; its node when
+// sysfs does not say) and its node: "usb-0000:00:14.0-2" and "/dev/hidraw3".
+// A mouse plugged in again keeps its place, not always its node.
+std::pair<std::string, std::string> Agent::MousePlace() {
+    const std::wstring path = program().device.devicePath;
+    if (auto* hidraw = dynamic_cast<HidrawBus*>(&session_.Bus())) {
+        for (const HidrawBus::Interface& itf : hidraw->Interfaces())
+            if (itf.path == path) return {itf.place.empty() ? itf.node : itf.place, itf.node};
+    }
+    return {ToUtf8(path), ToUtf8(path)};
+}
 
 void Agent::TellUnmapped(uint8_t virtualKey) {
     tell_("the key 0x%02X (%s) has no Linux counterpart and is skipped", virtualKey,
@@ -319,7 +334,17 @@ void Agent::ReapplyWhenDue(uint64_t now) {
         if (!toldDenied_) toldDenied_ = session_.TellOpenFailures();
         return;
     }
-    if (!wasOpen) tell_(wasOpen_ ? "the KORVIX3 is back" : "the KORVIX3 is plugged in");
+    if (!wasOpen) {
+        // With two mice the one that came may be the other one: say which.
+        const auto [place, node] = MousePlace();
+        if (!wasOpen_)
+            tell_("the KORVIX3 is plugged in");
+        else if (place == lastPlace_)
+            tell_("the KORVIX3 is back");
+        else
+            tell_("another KORVIX3 is used now: the one at %s (%s)", place.c_str(), node.c_str());
+        lastPlace_ = place;
+    }
     wasOpen_ = true;
     if (*reached) {
         tell_("profile %d pushed to the KORVIX3", program().config.currentProfile.load());
@@ -331,6 +356,12 @@ void Agent::ReapplyWhenDue(uint64_t now) {
 }
 
 int Agent::Run() {
+    if (system_.takeAgentLock) {
+        std::string message;
+        const bool alone = system_.takeAgentLock(message);
+        if (!message.empty()) tell_("%s", message.c_str());
+        if (!alone) return EXIT_FAILURE_;
+    }
     const int uinputError = output_.Create(system_.uinputPath);
     if (uinputError != 0) {
         TellUinputFailure(tell_, system_.uinputPath, uinputError);
@@ -351,6 +382,7 @@ int Agent::Run() {
     if (link == Link::Absent)
         tell_("no KORVIX3 found (USB vendor 18F8, product 0F99); waiting for it to be plugged in (Ctrl+C stops)");
     wasOpen_ = link == Link::Ready;
+    if (wasOpen_) lastPlace_ = MousePlace().first;
     // As in the program, the saves the buttons seal (DPI level, next
     // profile) are written by a thread of their own: the listener never
     // waits for the disk.

@@ -10,7 +10,7 @@
 // tells the program's presence (device/presence.h) when the mouse has gone.
 // The calling thread follows the mouse's comings and the computer's
 // resumes with the same presence, which decides when to re-apply, until the
-// stop (SIGINT, SIGTERM); then it lets go of what is held, ends the listener
+// stop (SIGINT, SIGTERM, SIGHUP, SIGQUIT); then it lets go of what is held, ends the listener
 // and the macro's thread, removes the virtual device and sends the close
 // report.
 #pragma once
@@ -66,13 +66,17 @@ struct AgentSystem {
     // ahead of CLOCK_MONOTONIC); null: never.
     std::function<uint64_t()> suspendedMs;
     std::string uinputPath = UinputOutput::DEFAULT_PATH;
+    // Makes this the user's one agent, before anything is touched: false
+    // when another one runs (`message` says which); true with a message
+    // when there is no telling (the agent goes on). Null: no such check.
+    std::function<bool(std::string& message)> takeAgentLock;
 };
 
 // Tests lend a system; nullptr gives the real one back.
 void LendAgentSystem(AgentSystem* system);
 AgentSystem* LentAgentSystem();
 
-// The real one: signal handlers for SIGINT and SIGTERM (restored when it
+// The real one: signal handlers for the stop signals (restored when it
 // goes away), hidraw reads that the stop interrupts, /dev/uinput, the
 // spawner, the clock and threads. Defined in linux/agent_linux.cpp.
 class OwnedAgentSystem {

@@ -2,6 +2,7 @@
 // discovery sees them.
 #include "base/utf8.h"
 #include "device/device_link.h"
+#include "device/hidraw_bus.h"
 #include "device_session.h"
 
 namespace kdx::ctl {
@@ -26,6 +27,17 @@ int RunDevices(const std::vector<std::string>& args, Io io) {
         std::fprintf(io.out, "%s  usage page 0x%04X usage 0x%04X  input %u output %u feature %u%s\n",
                      ToUtf8(c.path).c_str(), c.caps.usagePage, c.caps.usage, c.caps.inputReportByteLength,
                      c.caps.outputReportByteLength, c.caps.featureReportByteLength, RoleOf(c.caps));
+    }
+    // The listing opened nothing. The nodes the other verbs use (the vendor
+    // collections') are tried as they open them, so that a missing rule is
+    // told here; the pointer's node is none of kdxctl's business.
+    if (auto* hidraw = dynamic_cast<HidrawBus*>(&session.Bus())) {
+        for (const MouseCollection& c : collections) {
+            if (!*RoleOf(c.caps)) continue;
+            const bool write = c.caps.usagePage == WRITE_USAGE_PAGE;
+            const HidHandle handle = hidraw->Open(c.path, write ? HidAccess::Write : HidAccess::Read);
+            if (IsValidHandle(handle)) hidraw->Close(handle);
+        }
     }
     return session.TellOpenFailures() ? EXIT_FAILURE_ : EXIT_OK;
 }

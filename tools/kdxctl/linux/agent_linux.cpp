@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <iterator>
 
 #include "device/hidraw_bus.h"
+#include "linux/agent_lock.h"
 #include "platform/linux/clock_linux.h"
 #include "platform/linux/spawn_linux.h"
 #include "platform/linux/threads_linux.h"
@@ -20,7 +23,11 @@ namespace kdx::ctl::linux_agent {
 namespace {
 
 std::atomic<int> gStopWrite{-1};
-struct sigaction gOldInt, gOldTerm;
+// The signals that end the agent, each as SIGTERM does: SIGHUP comes from
+// logind after SIGTERM when the session ends (an agent started in the login
+// session, by hand or by the autostart entry), SIGQUIT from Ctrl+\.
+constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction gOld[std::size(STOP_SIGNALS)];
 
 extern "C" void OnStopSignal(int) {
     const int saved = errno;
@@ -48,8 +55,10 @@ SignalStop::SignalStop(const std::string& watchedFolder) {
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a blocked call returns, and every wait polls the pipe.
-    ::sigaction(SIGINT, &action, &gOldInt);
-    ::sigaction(SIGTERM, &action, &gOldTerm);
+    // The others stay blocked while the handler runs, so that a second
+    // signal during the clean-up only writes its byte again.
+    for (int sig : STOP_SIGNALS) sigaddset(&action.sa_mask, sig);
+    for (size_t i = 0; i < std::size(STOP_SIGNALS); ++i) ::sigaction(STOP_SIGNALS[i], &action, &gOld[i]);
     if (!watchedFolder.empty()) {
         watch_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         // A node appearing, and its access changing (udev sets it a moment later).
@@ -61,8 +70,7 @@ SignalStop::SignalStop(const std::string& watchedFolder) {
 }
 
 SignalStop::~SignalStop() {
-    ::sigaction(SIGINT, &gOldInt, nullptr);
-    ::sigaction(SIGTERM, &gOldTerm, nullptr);
+    for (size_t i = 0; i < std::size(STOP_SIGNALS); ++i) ::sigaction(STOP_SIGNALS[i], &gOld[i], nullptr);
     gStopWrite = -1;
     if (watch_ >= 0) ::close(watch_);
     for (int fd : pipe_)
@@ -113,10 +121,31 @@ public:
         system_.threads = &threads_;
         system_.signals = &stop_;
         system_.suspendedMs = linux_input::SuspendedMs;
+        system_.takeAgentLock = [this](std::string& message) { return TakeLock(message); };
     }
     AgentSystem& System() override { return system_; }
 
 private:
+    bool TakeLock(std::string& message) {
+        const std::string path = AgentLockPath();
+        long holder = 0;
+        int error = 0;
+        switch (lock_.Take(path, holder, error)) {
+        case AgentLock::Result::Taken: return true;
+        case AgentLock::Result::Held:
+            message = "another kdxctl run" + (holder ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                      " already carries out the KORVIX3's buttons for this user (it holds " + path +
+                      "); this one ends.\n  One is enough: the systemd user unit and the autostart entry each start "
+                      "one, and the first to come keeps it.";
+            return false;
+        case AgentLock::Result::Failed: break;
+        }
+        message = "cannot take " + path + ", which keeps a second agent from running (" + std::strerror(error) +
+                  "); going on without it";
+        return true;
+    }
+
+    AgentLock lock_;
     SignalStop stop_;
     InterruptibleHidrawNodes nodes_;
     HidrawBus bus_;

@@ -1,5 +1,6 @@
-// The Linux side of kdxctl run: the stop that SIGINT and SIGTERM give, the
-// waits for the mouse's nodes, and hidraw reads that the stop interrupts.
+// The Linux side of kdxctl run: the stop that SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT give, the waits for the mouse's nodes, and hidraw reads that the
+// stop interrupts.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,10 @@
 
 namespace kdx::ctl::linux_agent {
 
-// A self-pipe: the handlers of SIGINT and SIGTERM write one byte to it, and
-// every wait polls its reading end, which stays readable from then on. One
-// at a time; the handlers it replaced come back when it goes away.
+// A self-pipe: the handlers of SIGINT, SIGTERM, SIGHUP and SIGQUIT write one
+// byte to it, and every wait polls its reading end, which stays readable
+// from then on. One at a time; the handlers it replaced come back when it
+// goes away.
 class SignalStop : public AgentSignals {
 public:
     // `watchedFolder`: where device nodes appear (/dev); empty watches none
