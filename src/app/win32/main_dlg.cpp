@@ -95,6 +95,23 @@ KDX_END_MESSAGE_MAP()
 
 namespace {
 
+// The main window's own messages, each a number of its own: features that
+// each took the next free number once both took WM_USER + 22, and the
+// prompt's blink steps were read as a broken link.
+constexpr UINT MAIN_WINDOW_MESSAGES[] = {
+    WM_TRAY_NOTIFY,  EDIT_FINISHED_NOTIFY,  WM_POSTED_BOX,         WM_SHOW_NOTICE,
+    WM_RUN_STEPS,    WM_LINK_BROKEN,        WM_ACCESSIBLE_ACTION,  WM_OPEN_SETTINGS_FILE,
+    WM_TEST_REMOVE_KEYBOARD_HOOK,           WM_APP_PROFILE_MOUSE_DPI, WM_APP_PROFILE_MOUSE_PROFILE,
+};
+constexpr bool AllDifferent() {
+    constexpr size_t n = sizeof MAIN_WINDOW_MESSAGES / sizeof MAIN_WINDOW_MESSAGES[0];
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            if (MAIN_WINDOW_MESSAGES[i] == MAIN_WINDOW_MESSAGES[j]) return false;
+    return true;
+}
+static_assert(AllDifferent(), "every message of the main window has a number of its own");
+
 NOTIFYICONDATAW TrayRecord(HWND hwnd, HICON icon, const wchar_t* tip) {
     NOTIFYICONDATAW nid{};
     nid.cbSize = sizeof nid;
@@ -107,10 +124,8 @@ NOTIFYICONDATAW TrayRecord(HWND hwnd, HICON icon, const wchar_t* tip) {
     return nid;
 }
 
-}  // namespace
-
-namespace {
 constexpr int ABOUT_FONT_TENTHS = 80;
+
 }  // namespace
 
 CAboutDlg::CAboutDlg(const Language& language) : fw::CDialog(IDD_ABOUTBOX), m_language(language) {}

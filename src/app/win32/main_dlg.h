@@ -46,7 +46,7 @@ constexpr UINT WM_SESSION_CHANGE = 0x02B1;
 constexpr UINT EDIT_FINISHED_NOTIFY = WM_USER + 10;
 // The mouse's link failed while the mouse is there (UiHooks::linkBroken,
 // posted from whichever thread saw it).
-constexpr UINT WM_LINK_BROKEN = WM_USER + 22;
+constexpr UINT WM_LINK_BROKEN = WM_USER + 23;
 
 class LanguageMenu;
 
