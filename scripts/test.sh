@@ -168,8 +168,13 @@ compute_tiers() {
                 # under the sanitizers it costs minutes.
                 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_gtest asan-ubsan "$dir/core_tests" --gtest_filter=-*SkinDataGenerator*
             else
-                # The concurrent parts (the TSan build holds only their tests).
-                TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/tests/native/tsan.supp" run_gtest tsan "$dir/core_tests"
+                # The concurrent parts (the TSan build holds only their tests),
+                # a process each: std::mutex ends without telling the
+                # sanitizer, so in one process a later test's mutex at a
+                # freed or reused address would join the lock orders of two
+                # tests into a cycle that no run can take. Their starts cost
+                # a few seconds in all.
+                TSAN_OPTIONS=halt_on_error=1 run_ctest tsan "$dir"
             fi
         else
             tail -30 "$BUILD/build-$san.log"
