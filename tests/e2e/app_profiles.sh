@@ -35,6 +35,7 @@ reports_become() {
         [ "$(ctl reports)" = "$1" ] && return 0
         sleep 0.1
     done
+    e2e_log "reports seen instead: $(ctl reports | tr '\n' ',')"
     return 1
 }
 main_shown() { xdotool search --onlyvisible --name '^KORVIX3$' >/dev/null 2>&1; }
@@ -51,6 +52,7 @@ start_front() {  # name x y [folder]: starts a copy and places its window
         [ -n "$w" ] && break
         sleep 0.1
     done
+    [ -n "$w" ] || e2e_log "$1 did not come up"
     xdotool windowmove "$w" "$2" "$3"
     sleep 0.3
 }

@@ -284,9 +284,10 @@ e2e_check "uninstall with the user's files removes the leftovers of interrupted 
 
 # Setup by hand, Return on each page: welcome, components, folder, then the
 # finish page with "Start KDX_Lumo now" ticked. Each page is kept as a
-# picture in out/installer-pages. Setup hands the simulated mouse's port to
+# picture in out/installer-pages/<build>. Setup hands the simulated mouse's port to
 # what it starts.
-PAGES="$E2E_ROOT/out/installer-pages"
+# A folder per build: the two builds' scripts may run side by side.
+PAGES="$E2E_ROOT/out/installer-pages/$E2E_ARCH"
 PICTURES="$BUILD_DIR/native/program-data/installer"
 rm -rf "$PAGES" && mkdir -p "$PAGES"
 # Its title is "KDX_Lumo Setup", with the page's name after it on some pages.

@@ -139,7 +139,8 @@ protected:
         si.cb = sizeof si;
         std::wstring command = L"\"" + shooter_ + L"\"";
         ASSERT_TRUE(::CreateProcessW(shooter_.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                     gameFolder_.c_str(), &si, &shooterProcess_));
+                                     gameFolder_.c_str(), &si, &shooterProcess_))
+            << "error " << ::GetLastError();
         for (int i = 0; i < 100 && shooterWindow_ == nullptr; ++i) {
             shooterWindow_ = ::FindWindowW(L"KdxFrontWindow", L"shooter.exe");
             if (shooterWindow_ == nullptr) ::Sleep(50);
