@@ -170,6 +170,10 @@ protected:
         frame("macro page");
         s.isRecording = true;
         frame("macro page, recording");
+        s.mouseConnected = true;
+        s.hookPutBack = true;
+        frame("macro page, recording after the hook was put back");
+        s.hookPutBack = false;
         s.page = PAGE_LIGHTING;
         frame("lighting page");
     }
