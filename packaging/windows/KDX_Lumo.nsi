@@ -234,8 +234,8 @@ SectionEnd
 !macroend
 
 Section "-FileTypes"
-  !insertmacro REGISTER_FILE_TYPE "${SHARE_EXT}" "${SHARE_CLASS}" "KDX_Lumo shared profile"
-  !insertmacro REGISTER_FILE_TYPE "${BACKUP_EXT}" "${BACKUP_CLASS}" "KDX_Lumo backup"
+  !insertmacro REGISTER_FILE_TYPE "${SHARE_EXT}" "${SHARE_CLASS}" "$(ShareFileType)"
+  !insertmacro REGISTER_FILE_TYPE "${BACKUP_EXT}" "${BACKUP_CLASS}" "$(BackupFileType)"
   System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
 SectionEnd
 

@@ -56,3 +56,25 @@ LangString KeepSettingsQuestion ${LANG_GERMAN} "Auch Ihre KDX_Lumo-Einstellungen
 LangString KeepSettingsQuestion ${LANG_FRENCH} "Supprimer aussi vos paramètres et macros KDX_Lumo (config.ini et Macro.dat) ?$\r$\n$\r$\nChoisissez Non pour les garder pour une installation ultérieure."
 LangString KeepSettingsQuestion ${LANG_SPANISH} "¿Eliminar también la configuración y las macros de KDX_Lumo (config.ini y Macro.dat)?$\r$\n$\r$\nElige No para conservarlas para una instalación posterior."
 LangString KeepSettingsQuestion ${LANG_PORTUGUESEBR} "Excluir também as configurações e macros do KDX_Lumo (config.ini e Macro.dat)?$\r$\n$\r$\nEscolha Não para mantê-las para uma instalação futura."
+
+; The names Explorer shows for the two file types (written once, in the
+; installer's language).
+LangString ShareFileType ${LANG_ENGLISH} "KDX_Lumo shared profile"
+LangString ShareFileType ${LANG_SIMPCHINESE} "KDX_Lumo 共享配置文件"
+LangString ShareFileType ${LANG_TRADCHINESE} "KDX_Lumo 共用設定檔"
+LangString ShareFileType ${LANG_JAPANESE} "KDX_Lumo 共有プロファイル"
+LangString ShareFileType ${LANG_KOREAN} "KDX_Lumo 공유 프로필"
+LangString ShareFileType ${LANG_GERMAN} "Geteiltes KDX_Lumo-Profil"
+LangString ShareFileType ${LANG_FRENCH} "Profil partagé KDX_Lumo"
+LangString ShareFileType ${LANG_SPANISH} "Perfil compartido de KDX_Lumo"
+LangString ShareFileType ${LANG_PORTUGUESEBR} "Perfil compartilhado do KDX_Lumo"
+
+LangString BackupFileType ${LANG_ENGLISH} "KDX_Lumo backup"
+LangString BackupFileType ${LANG_SIMPCHINESE} "KDX_Lumo 备份"
+LangString BackupFileType ${LANG_TRADCHINESE} "KDX_Lumo 備份"
+LangString BackupFileType ${LANG_JAPANESE} "KDX_Lumo バックアップ"
+LangString BackupFileType ${LANG_KOREAN} "KDX_Lumo 백업"
+LangString BackupFileType ${LANG_GERMAN} "KDX_Lumo-Sicherung"
+LangString BackupFileType ${LANG_FRENCH} "Sauvegarde KDX_Lumo"
+LangString BackupFileType ${LANG_SPANISH} "Copia de seguridad de KDX_Lumo"
+LangString BackupFileType ${LANG_PORTUGUESEBR} "Backup do KDX_Lumo"

@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "base/program.h"
-#include "macro/macro_texts.h"
 #include "macro/recording_delays.h"
 
 namespace kdx {
@@ -95,7 +94,7 @@ void FailRecording(Program& program, MacroEditorView& view, KeyboardHookPort& ho
     }
     ShowMacroEvents(program, view, macro);
     if (program.ports.ui) {
-        program.ports.ui->PostMessageBox(TEXT_RECORDING_STOPPED_NO_HOOK);
+        program.ports.ui->PostMessageBox(program.language.Text(TextId::RecordingStoppedNoHook));
         program.ports.ui->RequestRepaint();
     }
 }

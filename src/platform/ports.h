@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -221,12 +222,24 @@ struct FileDialogRequest {
     bool confirmOverwrite = false;
 };
 
-// A filter of one kind of file, "All Files(*.ini)|*.ini||": the name shown
-// (a bar in it, which would end it, becomes a blank) and the pattern.
+// A filter of kinds of file, "All Files(*.ini)|*.ini||": for each the name
+// shown (a bar in it, which would end it, becomes a blank) and the pattern.
+struct FileKind {
+    std::wstring name;
+    std::wstring pattern;
+};
+inline std::wstring FileFilter(std::initializer_list<FileKind> kinds) {
+    std::wstring filter;
+    for (const FileKind& kind : kinds) {
+        std::wstring name = kind.name;
+        for (wchar_t& c : name)
+            if (c == L'|') c = L' ';
+        filter += name + L"|" + kind.pattern + L"|";
+    }
+    return filter + L"|";
+}
 inline std::wstring OneKindFilter(std::wstring name, const std::wstring& pattern) {
-    for (wchar_t& c : name)
-        if (c == L'|') c = L' ';
-    return name + L"|" + pattern + L"||";
+    return FileFilter({{std::move(name), pattern}});
 }
 
 // What the core asks of the user interface; callable from any thread.

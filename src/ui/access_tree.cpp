@@ -1,6 +1,5 @@
 #include "ui/access_tree.h"
 
-#include "macro/macro_texts.h"
 
 #include <algorithm>
 #include <iterator>
@@ -194,7 +193,7 @@ AccNode AdvancedNode(Program& program, const Language& t, int i) {
         if (program.editing.recordDelayMode == i - ADVANCED_DELAYS_FIRST) n.state |= ACC_CHECKED;
         n.defaultAction = t[TextId::ActCheck];
     } else if (i == ADVANCED_INJECTED) {
-        n.name = Caption(b, TEXT_INCLUDE_INJECTED);
+        n.name = Caption(b, t[TextId::AccIncludeInjected]);
         n.role = AccRole::CheckBox;
         if (program.editing.recordInjected != 0) n.state |= ACC_CHECKED;
         n.defaultAction = t[TextId::ActToggle];
@@ -317,7 +316,7 @@ std::wstring StatusLineForReaders(Program& program) {
     if (program.device.devicePresent.load() == 0) return (*language)[TextId::StatusNotConnected];
     const DriverActivation& a = program.config.activation;
     if (program.editing.isRecording.load() && program.editing.recorderNote.load() == RECORDER_NOTE_HOOK_PUT_BACK)
-        return TEXT_HOOK_PUT_BACK;
+        return (*language)[TextId::StatusHookPutBack];
     return StatusLineText(a.driverActive != 0, a.activationButton, true, *language);
 }
 

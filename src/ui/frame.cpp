@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "base/program.h"
-#include "macro/macro_texts.h"
 #include "ui/access_tree.h"
 #include "ui/skin/skin_scale.h"
 
@@ -147,7 +146,7 @@ void Texts(PlanBuilder& out, const FrameSnapshot& s) {
             const SkinButton& b = skin.mainButtons[n];
             std::wstring text = n != STATUS_ENTRY ? b.caption
                                 : !s.mouseConnected ? language[TextId::StatusNotConnected]
-                                : s.hookPutBack     ? std::wstring(TEXT_HOOK_PUT_BACK)
+                                : s.hookPutBack     ? language[TextId::StatusHookPutBack]
                                                     : StatusLineText(s.driverActive, s.activationButton,
                                                                      s.promptBlinkOn, language);
             out.Text(std::move(text), b, TextAlign::Centred, colour);

@@ -7,7 +7,6 @@
 
 #include "base/program.h"
 #include "macro/macro_store.h"
-#include "macro/macro_texts.h"
 #include "macro/recording_delays.h"
 
 namespace kdx {
@@ -67,7 +66,7 @@ void AddMacro(Program& program, MacroPageView& view) {
     // Anywhere in it, also past what the record keeps: the user is told
     // and nothing is added.
     if (HoldsControlCharacter(typed)) {
-        if (program.ports.ui) program.ports.ui->MessageBox(TEXT_NAME_CONTROL_CHARACTER);
+        if (program.ports.ui) program.ports.ui->MessageBox(program.language.Text(TextId::MacroNameControlCharacter));
         return;
     }
     // The record holds 19 units and a terminator; looking up the cut name

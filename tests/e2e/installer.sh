@@ -163,6 +163,8 @@ classes() { wine reg query "HKCU\\Software\\Classes\\$1" /ve 2>/dev/null | tr -d
 e2e_check "the .kdxprofile and .kdxbackup types open with the installed program" \
     [ "$(classes .kdxprofile)|$(classes .kdxbackup)|$(classes 'KDX_Lumo.Profile\shell\open\command')|$(classes 'KDX_Lumo.Backup\shell\open\command')" = \
       "KDX_Lumo.Profile|KDX_Lumo.Backup|\"$INST_WIN\\KDX_Lumo.exe\" \"%1\"|\"$INST_WIN\\KDX_Lumo.exe\" \"%1\"" ]
+e2e_check "Explorer names the two types in the installer's language" \
+    [ "$(classes KDX_Lumo.Profile)|$(classes KDX_Lumo.Backup)" = "KDX_Lumo shared profile|KDX_Lumo backup" ]
 e2e_check "kdxctl version names $VERSION" \
     bash -c "wine '$INST_WIN\\kdxctl.exe' version 2>/dev/null | tr -d '\\r' | grep -qx 'kdxctl $VERSION (KDX_Lumo for KORVIX3)'"
 

@@ -2,8 +2,8 @@
 # The program in the user's language: Windows' display language chooses it
 # (Japanese, German), config.ini can name one (the tests' pseudo-language),
 # and the tray menu's Language submenu switches at once and for good. Each
-# language's pages, a function menu, the warning and the rules dialog are
-# kept as screenshots to look at ($KDX_LANGUAGE_SHOTS, by default
+# language's pages, a function menu, the warning, the rules dialog and the
+# main page's and tray icon's menus are kept as screenshots to look at ($KDX_LANGUAGE_SHOTS, by default
 # out/screenshots/languages); a screen reader reads the names in the language.
 source "$(dirname "$0")/lib.sh"
 e2e_begin languages
@@ -37,14 +37,58 @@ tree_has() {
     return 1
 }
 
-# The window's pages, the warning before the only Left Click button's menu,
-# that menu with a group open, and the rules dialog (its title $2).
+# The tray icon's menu, opened as a right click on the icon opens it, at the
+# pointer ($1 $2).
+TRAY_NOTIFY=0x401
+open_tray_menu() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.3
+    wine "$PROBE" post KORVIX3 $TRAY_NOTIFY 153 0x205 >/dev/null 2>&1
+    sleep 1.5
+}
+close_menus() {
+    xdotool key Escape Escape
+    e2e_menu_gone
+}
+
+FRONT=$BUILD_DIR/win-x86_64/front_window.exe
+WM_TEST_REMOVE_KEYBOARD_HOOK=0x8350   # WM_APP + 0x350
+# While recording, Windows removes the keyboard hook and keys typed into
+# another program's window are seen without it: the status line tells that
+# the hook is back. Ends with the program's window in front, recording.
+record_without_hook() {
+    local front
+    e2e_click_area advance 4   # Record
+    sleep 0.5
+    wine "$PROBE" send KORVIX3 $WM_TEST_REMOVE_KEYBOARD_HOOK 0 0 >/dev/null 2>&1
+    cp "$FRONT" "$E2E_DIR/Notes.exe"
+    (cd "$E2E_DIR" && wine Notes.exe >/dev/null 2>&1 &)
+    for _ in $(seq 100); do front=$(xdotool search --name '^Notes.exe$' 2>/dev/null | head -1); [ -n "$front" ] && break; sleep 0.1; done
+    xdotool windowactivate --sync "$front" 2>/dev/null || xdotool mousemove --window "$front" 100 100 click 1
+    sleep 0.5
+    xdotool key b
+    sleep 1   # the witness waits for hook calls that never come
+    # Out of the way of the screenshot, the program's window in front again.
+    xdotool windowmove "$front" 900 700 2>/dev/null
+    xdotool windowactivate --sync "$E2E_WID" 2>/dev/null
+    sleep 0.5
+}
+
+# The window's pages (the macro page recording with the recorder's note), the
+# warning before the only Left Click button's menu, that menu with a group
+# open, the rules dialog (its title $2), the main page's menu and the tray
+# icon's, with the commands of backups.
 tour() {  # name title
-    local ox oy sx sy sw sh wx wy ww wh mx my dialog
+    local ox oy sx sy sw sh wx wy ww wh mx my dialog tag=$1
+    [ "$1" = pseudo ] && tag=qps-ploc
     shot "$1-main"
     e2e_click_area main 10
     sleep 1
+    record_without_hook
+    e2e_check "$1: the recorder's note is read in it" tree_has "$(lang_text "$tag" Texts StatusHookPutBack)"
     shot "$1-macros"
+    e2e_click_area advance 4   # Stop
+    sleep 0.5
     e2e_click_area main 11
     sleep 1
     shot "$1-lighting"
@@ -82,7 +126,22 @@ tour() {  # name title
     sleep 0.5
     shot "$1-rules-dialog"
     wine "$PROBE" command "$2" 2 >/dev/null 2>&1
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "^$pattern\$" >/dev/null 2>&1 || break
+        sleep 0.1
+    done
     sleep 0.5
+    # A right click on the main page where no area is.
+    read -r ox oy < <(e2e_window_origin)
+    xdotool mousemove $((ox + 650)) $((oy + 480))
+    sleep 0.3
+    xdotool click 3
+    sleep 1
+    shot "$1-page-menu"
+    close_menus
+    open_tray_menu 300 600
+    shot "$1-tray-menu"
+    close_menus
 }
 
 e2e_acc_start
@@ -117,20 +176,17 @@ sed -i '/^\[Language\]/,$d' "$E2E_DIR/config.ini"
 e2e_start_program || { e2e_end; exit 1; }
 e2e_check "without a choice an English Windows gives English" tree_has "Save"
 # The tray icon's right click opens its menu at the pointer; Language is its
-# seventh item (after Back up and Restore), its submenu opens beside it,
+# seventh item (after the commands of backups), its submenu opens beside it,
 # Deutsch is its seventh.
-TRAY_NOTIFY=0x401
-xdotool mousemove 300 600
-sleep 0.3
-wine "$PROBE" post KORVIX3 $TRAY_NOTIFY 153 0x205 >/dev/null 2>&1
-sleep 1.5
-xdotool mousemove 340 $((600 + 6 * 20 + 12))
+LANGUAGE_ITEM=6
+open_tray_menu 300 600
+xdotool mousemove 340 $((600 + LANGUAGE_ITEM * 20 + 12))
 sleep 1.5
 shot en-tray-language
 read -r ox oy < <(e2e_window_origin)
 before=$(import -window root -crop 380x32+$((ox + 150))+$((oy + 550)) png:- | md5sum)
 # The submenu's left edge is the menu's right edge.
-xdotool mousemove 560 $((600 + 6 * 20 + 6 * 20 + 12))
+xdotool mousemove 560 $((600 + LANGUAGE_ITEM * 20 + 6 * 20 + 12))
 sleep 0.5
 xdotool click 1
 e2e_check "the tray's Deutsch switches the window's names at once" tree_has "Speichern"
@@ -139,6 +195,10 @@ after=$(import -window root -crop 380x32+$((ox + 150))+$((oy + 550)) png:- | md5
 e2e_check "the status line is redrawn in German" [ "$before" != "$after" ]
 shot de-after-switch
 e2e_check "the choice reaches config.ini" e2e_ini_is Language Name de
+# The menus made before the switch speak German too.
+open_tray_menu 300 600
+shot de-tray-after-switch
+close_menus
 e2e_stop_program
 e2e_start_program || { e2e_end; exit 1; }
 e2e_check "after a restart the program still speaks German" tree_has "Speichern"

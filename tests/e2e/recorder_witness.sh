@@ -17,7 +17,7 @@ e2e_begin recorder_witness
 PROBE=$(e2e_helper window_probe)
 probe() { wine "$PROBE" "$@" 2>/dev/null | tr -d '\r'; }
 WM_TEST_REMOVE_KEYBOARD_HOOK=0x8350   # WM_APP + 0x350
-HOOK_PUT_BACK="Windows had stopped the recorder's keyboard hook; it is back and no key was lost"
+HOOK_PUT_BACK="Windows stopped the keyboard hook; it is back, no key lost"
 
 # "key action" of each event of record $1, one a line.
 events_of() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/program.h"
-#include "macro/macro_texts.h"
 #include "ui/frame.h"
 
 namespace kdx {
@@ -320,8 +319,8 @@ TEST(FrameTexts, StatusLine) {
         bool hookPutBack = false;
     };
     const Case cases[] = {
-        {true, 3, true, TEXT_HOOK_PUT_BACK, true, true},
-        {false, 3, true, TEXT_HOOK_PUT_BACK, true, true},
+        {true, 3, true, EnglishText(TextId::StatusHookPutBack), true, true},
+        {false, 3, true, EnglishText(TextId::StatusHookPutBack), true, true},
         {true, 3, true, L"KORVIX3 not connected,waiting for the mouse...", false, true},
         {true, 3, true, L"OK,driver is working..."},
         {false, 3, false, L"Configuration done,click key [ ] to start driver"},

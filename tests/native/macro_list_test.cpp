@@ -9,7 +9,6 @@
 #include "fakes/macro_page_view.h"
 #include "fakes/memory_profile_file.h"
 #include "macro/macro_digits.h"
-#include "macro/macro_texts.h"
 #include "ui/macro_list.h"
 
 namespace kdx {
@@ -183,7 +182,7 @@ TEST_F(MacroListTest, ANameWithAControlCharacterIsRefusedWithAMessage) {
         EXPECT_EQ(page.macroLines, (Lines{L"M"}));
         EXPECT_EQ(program.macros.macroCount, 1);
     }
-    EXPECT_EQ(ui.Messages(), std::vector<std::wstring>(5, TEXT_NAME_CONTROL_CHARACTER));
+    EXPECT_EQ(ui.Messages(), std::vector<std::wstring>(5, EnglishText(TextId::MacroNameControlCharacter)));
 }
 
 TEST_F(MacroListTest, ALongNameIsCutAndFoundAgainUnderItsCut) {

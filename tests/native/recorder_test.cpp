@@ -8,7 +8,6 @@
 #include "fakes/fake_ui.h"
 #include "fakes/macro_editor_fake.h"
 #include "fakes/memory_profile_file.h"
-#include "macro/macro_texts.h"
 #include "macro/recorder.h"
 #include "macro/recording_delays.h"
 
@@ -435,7 +434,7 @@ TEST_F(RecorderWatchTest, AHookThatCannotBePutBackEndsTheRecordingAndKeepsTheMac
     EXPECT_EQ(program.editing.isRecording.load(), 0);
     EXPECT_EQ(EncodeMacroBytes(program.macros.macros[1]), EncodeMacroBytes(before)) << "nothing half-recorded";
     EXPECT_EQ(view.lines.size(), 5u) << "the list shows the macro as it is";
-    EXPECT_EQ(ui.Messages(), std::vector<std::wstring>{TEXT_RECORDING_STOPPED_NO_HOOK});
+    EXPECT_EQ(ui.Messages(), std::vector<std::wstring>{EnglishText(TextId::RecordingStoppedNoHook)});
     EXPECT_FALSE(raw.registered);
     EXPECT_FALSE(hook.installed);
     EXPECT_EQ(program.editing.recorderNote.load(), RECORDER_NOTE_NONE);

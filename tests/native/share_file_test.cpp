@@ -193,7 +193,7 @@ TEST(SettingsFileTest, WhatThisVersionDoesNotKnowIsLeftOutAndListed) {
     EXPECT_TRUE(read.file->header.newer);
     EXPECT_EQ(read.file->skipped, (std::vector<std::wstring>{L"K9 in [Config7]", L"[Lighting]"}));
     EXPECT_EQ(read.file->profile, SampleShare().profile);
-    EXPECT_EQ(SkippedList(read.file->skipped), L"K9 in [Config7], [Lighting]");
+    EXPECT_EQ(SkippedList(read.file->skipped, BuiltInEnglish()), L"K9 in [Config7], [Lighting]");
 
     EXPECT_FALSE(IsNewerVersion(L"1.0.0"));
     EXPECT_FALSE(IsNewerVersion(L"0.9"));

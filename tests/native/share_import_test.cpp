@@ -18,6 +18,7 @@
 #include "disk_files.h"
 #include "share_world.h"
 #include "macro/macro_store.h"
+#include "ui/language_file.h"
 
 namespace kdx {
 namespace {
@@ -109,7 +110,7 @@ TEST(MacroMergeTest, AFullTableSaysHowManyPlacesAreMissing) {
     const ShareImport import = PlanShareImport(file, full);
     EXPECT_EQ(import.plan.missingPlaces, 2) << "one place free, three new macros (m3 is there)";
     EXPECT_EQ(import.table.macroCount, MAX_MACROS - 1) << "the planned table is not filled";
-    EXPECT_EQ(ToUtf8(TableFullText(L"x.kdxprofile", full, import)),
+    EXPECT_EQ(ToUtf8(TableFullText(L"x.kdxprofile", full, import, BuiltInEnglish())),
               "x.kdxprofile brings 3 new macros, but the macro table has room for 1 more (it holds 12). Delete 2 "
               "macros, then import it again. Nothing was changed.");
 }
@@ -358,6 +359,69 @@ TEST(ShareWindowTest, ARestoreReplacesEverythingAndSendsTheCurrentProfileOnce) {
     const std::vector<ReportHead> pushed = PushReports(backup->profiles[3]);
     ASSERT_EQ(w.mouse.FeatureReports().size(), pushed.size());
     EXPECT_EQ(w.mouse.FeatureReports()[7][3], DEVICE_FN_SOFTWARE) << "button 8 plays a macro";
+}
+
+// Every line of what the window shows is the pseudo-language's (each of its
+// texts is in brackets): none was put together from English.
+::testing::AssertionResult InPseudo(const std::wstring& shown) {
+    size_t at = 0;
+    while (at <= shown.size()) {
+        size_t end = shown.find(L'\n', at);
+        if (end == std::wstring::npos) end = shown.size();
+        const std::wstring line = shown.substr(at, end - at);
+        if (!line.empty() && line.front() != L'[') return ::testing::AssertionFailure() << "in English: " << ToUtf8(line);
+        at = end + 1;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ShareWindowTest, TheWindowAsksAndRefusesInItsLanguage) {
+    ShareWindow w(ShareTestFolder("language"));
+    WriteFolder(w, TableOf({Macro(L"Copy", 'X')}));
+    ASSERT_TRUE(w.Load());
+    w.program->language.Set(std::make_shared<const Language>(PseudoLanguage(BuiltInEnglish())));
+    ShareFile share;
+    share.profile = FactoryProfile1();
+    share.profile.keyFunction[2] = 41;
+    share.macros = {Macro(L"Copy", 'C')};  // added as Copy (2)
+    WriteFile(w.folder / "friend.kdxprofile", FormatShareFile(share) + "[Extra]\r\nA=1\r\n");
+    WriteFile(w.folder / "all.kdxbackup", SettingsOf(w.folder) + "[Extra]\r\nA=1\r\n");
+    WriteFile(w.folder / "bad.kdxprofile", "[KDX_Lumo]\r\nFile=profile\r\nVersion=1.0.0\r\n[Config7]\r\nK1=one\r\n");
+    WriteFile(w.folder / "bad.kdxbackup", "[KDX_Lumo]\r\nFile=profile\r\nVersion=1.0.0\r\n");
+    WriteFile(w.folder / "old.ini", "[Config7]\r\nK1=2\r\n");
+    WriteFile(w.folder / "notes.txt", "hello");
+
+    // Asked and answered No: the questions with their notes.
+    for (const char* file : {"friend.kdxprofile", "all.kdxbackup", "old.ini"}) {
+        OpenSettingsFile(*w.program, w.PathOf(file), false);
+        ASSERT_FALSE(w.ui.Questions().empty()) << file;
+        EXPECT_TRUE(InPseudo(w.ui.Questions().back())) << file;
+    }
+    EXPECT_NE(w.ui.Questions()[0].find(L"Copy (2)"), std::wstring::npos);
+    EXPECT_NE(w.ui.Questions()[1].find(FormatText(PseudoText(EnglishText(TextId::LeftOutSection)), {L"Extra"})),
+              std::wstring::npos)
+        << "what it leaves out, in the language";
+    // Refused, with what is wrong and its line.
+    for (const char* file : {"bad.kdxprofile", "bad.kdxbackup", "notes.txt", "missing.kdxbackup"}) {
+        OpenSettingsFile(*w.program, w.PathOf(file), false);
+        ASSERT_FALSE(w.ui.Messages().empty()) << file;
+        EXPECT_TRUE(InPseudo(w.ui.Messages().back())) << file;
+    }
+    EXPECT_NE(w.ui.Messages()[0].find(L"5: K1=one"), std::wstring::npos);
+    w.program->editing.isRecording = 1;
+    OpenSettingsFile(*w.program, w.PathOf("friend.kdxprofile"), false);
+    EXPECT_TRUE(InPseudo(w.ui.Messages().back()));
+    w.program->editing.isRecording = 0;
+
+    // The file dialogs' kinds.
+    ImportProfileOrShare(*w.program);
+    BackUpSettings(*w.program);
+    ASSERT_EQ(w.ui.Dialogs().size(), 2u);
+    EXPECT_EQ(w.ui.Dialogs()[0].request.filter,
+              FileFilter({{PseudoText(EnglishText(TextId::ProfileFiles)), L"*.ini"},
+                          {PseudoText(EnglishText(TextId::ShareFiles)), L"*.kdxprofile"}}));
+    EXPECT_EQ(w.ui.Dialogs()[1].request.filter,
+              FileFilter({{PseudoText(EnglishText(TextId::BackupFiles)), L"*.kdxbackup"}}));
 }
 
 }  // namespace

@@ -170,6 +170,10 @@ protected:
         frame("macro page");
         s.isRecording = true;
         frame("macro page, recording");
+        s.mouseConnected = true;
+        s.hookPutBack = true;
+        frame("macro page, recording after the hook was put back");
+        s.hookPutBack = false;
         s.page = PAGE_LIGHTING;
         frame("lighting page");
     }
@@ -224,8 +228,9 @@ protected:
         }
         const std::vector<std::vector<std::wstring>> popups = {
             {t[TextId::TrayShowWindow], t[TextId::TrayAppProfiles], t[TextId::TrayAutoProfiles], t[TextId::TrayOsd],
-             t[TextId::TrayLanguage], t[TextId::TrayExit]},
+             t[TextId::ShareBackUp], t[TextId::ShareRestore], t[TextId::TrayLanguage], t[TextId::TrayExit]},
             names,
+            {t[TextId::ShareBackUp], t[TextId::ShareRestore]},  // the main page's menu
             {t[TextId::MenuAddForward], t[TextId::MenuAddBackward], t[TextId::MenuModifyDelay], t[TextId::MenuDelete]},
             {t[TextId::MenuLeftButton], t[TextId::MenuRightButton], t[TextId::MenuMiddleButton]},
             {t[TextId::MenuLeftDown], t[TextId::MenuUp]},

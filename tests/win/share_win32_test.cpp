@@ -14,12 +14,16 @@
 #include "app/share/handover.h"
 #include "app/share/settings_file.h"
 #include "app/share/win32/share_win32.h"
+#include "app/win32/language_win32.h"
+#include "app/win32/main_dlg.h"
 #include "base/program.h"
+#include "base/utf8.h"
 #include "base/win32/resource.h"
 #include "config/profile_file.h"
 #include "config/win32/code_page_codec_win32.h"
 #include "config/win32/file_store_win32.h"
 #include "fakes/fake_ui.h"
+#include "ui/language_file.h"
 
 namespace kdx::win {
 namespace {
@@ -139,6 +143,34 @@ TEST_F(ShareWin32Test, TheTrayMenuGetsBothCommandsBeforeExitAndBackUpWritesTheFi
     EXPECT_EQ(KindOfSettingsFile(bytes), SettingsFileKind::Backup);
     EXPECT_TRUE(ReadBackupFile(bytes).file.has_value());
     EXPECT_EQ(ReadBackupFile(bytes).file->currentProfile, 1);
+}
+
+// The window's menus as it makes them, switched to another language: every
+// item speaks it, the commands of backups among them, and back in English
+// each has its English text again.
+TEST_F(ShareWin32Test, EveryItemOfTheWindowsMenusFollowsTheLanguage) {
+    LanguageMenu languages(*program_);
+    CKdxMenu tray, context;
+    ASSERT_TRUE(MakeTrayMenu(tray, languages, BuiltInEnglish()));
+    ASSERT_TRUE(context.LoadMenu(IDR_MENU_CN));
+    context.MakeOwnerDrawn(context.GetSafeHmenu());
+    const Language pseudo = PseudoLanguage(BuiltInEnglish());
+    for (CKdxMenu* menu : {&tray, &context}) {
+        TranslateMenu(*menu, pseudo);
+        // Item 0 is the resource's popup that holds the others, never shown.
+        for (int i = 1; i < menu->ItemCount(); ++i) {
+            const MenuItemRecord& item = menu->Record(i);
+            if (item.id != 0) {
+                EXPECT_EQ(item.text.front(), L'[') << ToUtf8(item.text) << " is left untranslated";
+            }
+        }
+    }
+    TranslateMenu(tray, BuiltInEnglish());
+    std::vector<std::wstring> texts;
+    for (int i = 1; i < tray.ItemCount(); ++i) texts.push_back(tray.Record(i).text);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Show Window", L"Application Profiles...", L"Automatic Profiles",
+                                                L"On-Screen Display", L"Back up settings...", L"Restore settings...",
+                                                L"Language", L"Exit Driver"}));
 }
 
 }  // namespace

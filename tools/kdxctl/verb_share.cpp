@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "app/share/settings_transfer.h"
-#include "app/share/share_texts.h"
 #include "base/program.h"
 #include "base/utf8.h"
 #include "config/config_store.h"
@@ -162,18 +161,20 @@ int ImportShare(ShareVerb& verb, Program& p, const ShareArgs& a, int number, con
     if (!table) return verb.Fail("cannot read " + Utf8(p.paths.macroPath));
     const ShareImport import = PlanShareImport(file, *table);
     const std::wstring name(FileNameOf(WideArg(a.rest[0])));
-    if (import.plan.missingPlaces > 0) return verb.Fail(Utf8(TableFullText(name, *table, import)));
+    if (import.plan.missingPlaces > 0) return verb.Fail(Utf8(TableFullText(name, *table, import, BuiltInEnglish())));
     const std::wstring question = L"Import " + name + L" into profile " + std::to_wstring(number) + L" of " +
                                   p.paths.configPath + L", with " + std::to_wstring(import.plan.added.size()) +
                                   L" macros added to " + p.paths.macroPath + L" and " +
-                                  std::to_wstring(import.plan.reused) + L" already there?" + ImportNotes(file, import);
+                                  std::to_wstring(import.plan.reused) + L" already there?" +
+                                  ImportNotes(file, import, BuiltInEnglish());
     if (!verb.Confirmed(a.yes, question)) return EXIT_FAILURE_;
     JointChange change = ImportChange(p, import, number);
     if (!verb.Commit(change)) return EXIT_FAILURE_;
     std::string line = "imported " + a.rest[0] + " into profile " + std::to_string(number) + ": " +
                        Number(import.plan.added.size()) + " macros added, " + std::to_string(import.plan.reused) +
                        " already there";
-    if (!import.plan.renamed.empty()) line += " (added as " + Utf8(SkippedList(import.plan.renamed)) + ")";
+    if (!import.plan.renamed.empty())
+        line += " (added as " + Utf8(SkippedList(import.plan.renamed, BuiltInEnglish())) + ")";
     verb.Print(line);
     return EXIT_OK;
 }
@@ -184,7 +185,7 @@ int ImportPlain(ShareVerb& verb, Program& p, const ShareArgs& a, int number) {
     const std::wstring file = WideArg(a.rest[0]);
     ProfileSettings settings;
     if (!HoldsExchangeProfile(*p.ports.files, file))
-        return verb.Fail(Utf8(Say(ShareText::NotOurs, {std::wstring(FileNameOf(file))})));
+        return verb.Fail(Utf8(BuiltInEnglish().Format(TextId::ShareNotOurs, {FileNameOf(file)})));
     if (!ReadProfile(*p.ports.files, file, EXCHANGE_PROFILE, false, settings))
         return verb.Fail("cannot read " + a.rest[0]);
     const std::wstring question =
@@ -285,7 +286,7 @@ int RunRestore(const std::vector<std::string>& args, Io io) {
     const std::wstring question = L"Restore " + std::wstring(FileNameOf(WideArg(a.rest[0]))) + L" (backed up " +
                                   backup.header.date + L" by KDX_Lumo " + backup.header.version + L") over " +
                                   p.paths.configPath + L" and " + p.paths.macroPath + L"?" +
-                                  LeftOutNote(backup.header, backup.skipped);
+                                  LeftOutNote(backup.header, backup.skipped, BuiltInEnglish());
     if (!verb.Confirmed(a.yes, question)) return EXIT_FAILURE_;
     std::optional<JointChange> change = RestoreChange(p, backup);
     if (!change) return verb.Fail("cannot read " + a.config);

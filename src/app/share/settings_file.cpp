@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/share/share_texts.h"
 #include "base/utf8.h"
 #include "config/config_store.h"
 #include "kdx_version.h"
@@ -113,9 +112,9 @@ std::wstring Num(int64_t n) { return std::to_wstring(n); }
 
 // Each line a section, a key or a comment; the first that is not, or that
 // repeats a section or a key, is the problem.
-bool Parse(const std::string& bytes, Document& doc, std::wstring& problem) {
+bool Parse(const std::string& bytes, Document& doc, std::wstring& problem, const Language& t) {
     if (bytes.size() > SETTINGS_FILE_MAX_BYTES) {
-        problem = Say(ShareText::TooLarge, {Num(SETTINGS_FILE_MAX_BYTES / 1024)});
+        problem = t.Format(TextId::FaultTooLarge, {Num(SETTINGS_FILE_MAX_BYTES / 1024)});
         return false;
     }
     const std::string text = AsUtf8(bytes);
@@ -128,7 +127,7 @@ bool Parse(const std::string& bytes, Document& doc, std::wstring& problem) {
         const std::optional<std::wstring> decoded = FromUtf8(std::string_view(text).substr(pos, end - pos));
         pos = end + 1;
         if (!decoded) {
-            problem = Say(ShareText::NotText, {Num(number)});
+            problem = t.Format(TextId::FaultNotText, {Num(number)});
             return false;
         }
         const std::wstring line = Trim(*decoded);
@@ -136,11 +135,11 @@ bool Parse(const std::string& bytes, Document& doc, std::wstring& problem) {
         if (line[0] == L'[') {
             const std::wstring name = line.back() == L']' ? Trim(std::wstring_view(line).substr(1, line.size() - 2)) : L"";
             if (name.empty()) {
-                problem = Say(ShareText::NotALine, {Num(number)});
+                problem = t.Format(TextId::FaultNotALine, {Num(number)});
                 return false;
             }
             if (SectionNamed(doc, name) != nullptr) {
-                problem = Say(ShareText::SectionTwice, {Num(number), name});
+                problem = t.Format(TextId::FaultSectionTwice, {Num(number), name});
                 return false;
             }
             doc.sections.push_back({name, number, {}, false});
@@ -149,16 +148,16 @@ bool Parse(const std::string& bytes, Document& doc, std::wstring& problem) {
         const size_t eq = line.find(L'=');
         const std::wstring key = eq == std::wstring::npos ? L"" : Trim(std::wstring_view(line).substr(0, eq));
         if (key.empty()) {
-            problem = Say(ShareText::NotALine, {Num(number)});
+            problem = t.Format(TextId::FaultNotALine, {Num(number)});
             return false;
         }
         if (doc.sections.empty()) {
-            problem = Say(ShareText::KeyBeforeSection, {Num(number)});
+            problem = t.Format(TextId::FaultKeyBeforeSection, {Num(number)});
             return false;
         }
         DocSection& section = doc.sections.back();
         if (KeyNamed(section, key) != nullptr) {
-            problem = Say(ShareText::KeyTwice, {Num(number), key, section.name});
+            problem = t.Format(TextId::FaultKeyTwice, {Num(number), key, section.name});
             return false;
         }
         section.entries.push_back({key, Trim(std::wstring_view(line).substr(eq + 1)), number, false});
@@ -182,7 +181,7 @@ std::optional<int64_t> StrictNumber(const std::wstring& text) {
 // read marks itself used so that the rest can be listed as left out.
 class Reader {
 public:
-    explicit Reader(Document doc) : doc_(std::move(doc)) {}
+    Reader(Document doc, const Language& language) : doc_(std::move(doc)), t_(language) {}
 
     bool Fail(std::wstring problem) {
         if (problem_.empty()) problem_ = std::move(problem);
@@ -193,7 +192,7 @@ public:
     DocSection* Section(const std::wstring& name, bool required = true) {
         DocSection* s = SectionNamed(doc_, name);
         if (s == nullptr) {
-            if (required) Fail(Say(ShareText::NoSection, {name}));
+            if (required) Fail(t_.Format(TextId::FaultNoSection, {name}));
             return nullptr;
         }
         s->used = true;
@@ -203,7 +202,7 @@ public:
     DocEntry* Key(DocSection& section, const std::wstring& key, bool required = true) {
         DocEntry* e = KeyNamed(section, key);
         if (e == nullptr) {
-            if (required) Fail(Say(ShareText::NoKey, {section.name, key}));
+            if (required) Fail(t_.Format(TextId::FaultNoKey, {section.name, key}));
             return nullptr;
         }
         e->used = true;
@@ -213,8 +212,8 @@ public:
     bool Number(const DocEntry& e, Range range, int64_t& out) {
         const std::optional<int64_t> n = StrictNumber(e.value);
         if (!n || *n < range.lowest || *n > range.highest)
-            return Fail(Say(ShareText::NotANumber,
-                            {Num(e.line), e.key, e.value, Num(range.lowest), Num(range.highest)}));
+            return Fail(t_.Format(TextId::FaultNotANumber,
+                                  {Num(e.line), e.key, e.value, Num(range.lowest), Num(range.highest)}));
         out = *n;
         return true;
     }
@@ -227,15 +226,15 @@ public:
     // The header: File= as wanted, a version; date, name and profile when given.
     bool Header(const std::wstring& kind, SettingsFileHeader& header) {
         DocSection* s = Section(HEADER_SECTION, false);
-        if (s == nullptr) return Fail(Say(ShareText::NoHeader));
+        if (s == nullptr) return Fail(t_[TextId::FaultNoHeader]);
         DocEntry* k = Key(*s, KIND_KEY, false);
         const std::wstring found = k != nullptr ? k->value : L"";
         if (!SameName(found, kind))
-            return Fail(Say(ShareText::WrongKind, {found.empty() ? L"?" : found, kind}));
+            return Fail(t_.Format(TextId::FaultWrongKind, {found.empty() ? L"?" : found, kind}));
         DocEntry* version = Key(*s, L"Version", false);
-        if (version == nullptr) return Fail(Say(ShareText::NoVersion));
+        if (version == nullptr) return Fail(t_[TextId::FaultNoVersion]);
         if (!IsVersionText(version->value))
-            return Fail(Say(ShareText::BadVersion, {Num(version->line), version->value}));
+            return Fail(t_.Format(TextId::FaultBadVersion, {Num(version->line), version->value}));
         header.version = version->value;
         header.newer = IsNewerVersion(version->value);
         if (DocEntry* date = Key(*s, L"Date", false)) header.date = Shown(date->value);
@@ -281,7 +280,8 @@ public:
             DocEntry* record = Key(*s, Num(i));
             if (record == nullptr) return false;
             MacroBytes bytes{};
-            if (!RecordBytes(record->value, bytes)) return Fail(Say(ShareText::NotARecord, {Num(record->line), Num(i)}));
+            if (!RecordBytes(record->value, bytes))
+                return Fail(t_.Format(TextId::FaultNotARecord, {Num(record->line), Num(i)}));
             MacroRecord r = DecodeMacroBytes(bytes);
             if (DocEntry* variation = Key(*s, MACRO_VARIATION_KEY + Num(i), false)) {
                 int64_t ms = 0;
@@ -306,7 +306,7 @@ public:
             DocEntry* e = Key(*s, L"Rule" + Num(n), false);
             if (e == nullptr || e->value.empty()) return true;
             AppRule rule;
-            if (!ParseAppRule(e->value, rule)) return Fail(Say(ShareText::NotARule, {Num(e->line), e->key}));
+            if (!ParseAppRule(e->value, rule)) return Fail(t_.Format(TextId::FaultNotARule, {Num(e->line), e->key}));
             out.rules.push_back(rule);
         }
     }
@@ -335,12 +335,12 @@ public:
         std::vector<std::wstring> skipped;
         for (const DocSection& s : doc_.sections) {
             if (!s.used) {
-                skipped.push_back(Say(ShareText::SkippedSection, {s.name}));
+                skipped.push_back(t_.Format(TextId::LeftOutSection, {s.name}));
                 continue;
             }
             if (SameName(s.name, HEADER_SECTION)) continue;
             for (const DocEntry& e : s.entries)
-                if (!e.used) skipped.push_back(Say(ShareText::SkippedKey, {e.key, s.name}));
+                if (!e.used) skipped.push_back(t_.Format(TextId::LeftOutKey, {e.key, s.name}));
         }
         return skipped;
     }
@@ -389,6 +389,7 @@ private:
     }
 
     Document doc_;
+    const Language& t_;
     std::wstring problem_;
 };
 
@@ -494,11 +495,11 @@ SettingsFileKind KindOfSettingsFile(const std::string& bytes) {
     return found ? SettingsFileKind::UnknownOurs : SettingsFileKind::NotOurs;
 }
 
-SettingsFileRead<ShareFile> ReadShareFile(const std::string& bytes) {
+SettingsFileRead<ShareFile> ReadShareFile(const std::string& bytes, const Language& t) {
     Document doc;
     std::wstring problem;
-    if (!Parse(bytes, doc, problem)) return Refused<ShareFile>(problem);
-    Reader r(std::move(doc));
+    if (!Parse(bytes, doc, problem, t)) return Refused<ShareFile>(problem);
+    Reader r(std::move(doc), t);
     ShareFile file;
     std::vector<const DocEntry*> keys;
     if (!r.Header(SHARE_KIND, file.header) || !r.Profile(L"Config" + Num(EXCHANGE_PROFILE), file.profile, &keys) ||
@@ -511,7 +512,7 @@ SettingsFileRead<ShareFile> ReadShareFile(const std::string& bytes) {
         const size_t macro = static_cast<size_t>(code - FN_MACRO_BASE);
         if (macro >= file.macros.size())
             return Refused<ShareFile>(
-                Say(ShareText::MissingMacro, {Num(keys[b]->line), keys[b]->key, keys[b]->value, Num(macro)}));
+                t.Format(TextId::FaultMissingMacro, {Num(keys[b]->line), keys[b]->key, keys[b]->value, Num(macro)}));
     }
     file.skipped = r.Skipped();
     SettingsFileRead<ShareFile> read;
@@ -519,11 +520,11 @@ SettingsFileRead<ShareFile> ReadShareFile(const std::string& bytes) {
     return read;
 }
 
-SettingsFileRead<BackupFile> ReadBackupFile(const std::string& bytes) {
+SettingsFileRead<BackupFile> ReadBackupFile(const std::string& bytes, const Language& t) {
     Document doc;
     std::wstring problem;
-    if (!Parse(bytes, doc, problem)) return Refused<BackupFile>(problem);
-    Reader r(std::move(doc));
+    if (!Parse(bytes, doc, problem, t)) return Refused<BackupFile>(problem);
+    Reader r(std::move(doc), t);
     BackupFile file;
     if (!r.Header(BACKUP_KIND, file.header)) return Refused<BackupFile>(r.Problem());
     DocSection* init = r.Section(INIT_SECTION);
@@ -558,9 +559,9 @@ bool IsNewerVersion(const std::wstring& version) {
     return parts(version) > parts(FromUtf8(KDX_VERSION_TEXT).value_or(L"0"));
 }
 
-std::wstring SkippedList(const std::vector<std::wstring>& skipped) {
+std::wstring SkippedList(const std::vector<std::wstring>& skipped, const Language& t) {
     std::wstring list;
-    for (const std::wstring& item : skipped) list = list.empty() ? item : Say(ShareText::Joined, {list, item});
+    for (const std::wstring& item : skipped) list = list.empty() ? item : t.Format(TextId::LeftOutJoined, {list, item});
     return list;
 }
 

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "base/language.h"
 #include "config/app_rules.h"
 #include "config/config_model.h"
 #include "macro/macro_model.h"
@@ -89,18 +90,19 @@ enum class SettingsFileKind {
 // file is not looked at).
 SettingsFileKind KindOfSettingsFile(const std::string& bytes);
 
-// The file, or what is wrong with it (a text of ShareText).
+// The file, or what is wrong with it, said in `language`, as are the
+// sections and keys it lists as left out (kdxctl speaks English).
 template <typename File>
 struct SettingsFileRead {
     std::optional<File> file;
     std::wstring problem;
 };
-SettingsFileRead<ShareFile> ReadShareFile(const std::string& bytes);
-SettingsFileRead<BackupFile> ReadBackupFile(const std::string& bytes);
+SettingsFileRead<ShareFile> ReadShareFile(const std::string& bytes, const Language& language = BuiltInEnglish());
+SettingsFileRead<BackupFile> ReadBackupFile(const std::string& bytes, const Language& language = BuiltInEnglish());
 
 // "1.2.3" against this program's version: above it.
 bool IsNewerVersion(const std::wstring& version);
 // The list of what a file's reading left out, as one text ("[A], K9 in [B]").
-std::wstring SkippedList(const std::vector<std::wstring>& skipped);
+std::wstring SkippedList(const std::vector<std::wstring>& skipped, const Language& language);
 
 }  // namespace kdx

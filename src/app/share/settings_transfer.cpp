@@ -3,7 +3,6 @@
 #include <ctime>
 #include <mutex>
 
-#include "app/share/share_texts.h"
 #include "base/program.h"
 #include "config/config_store.h"
 #include "config/decimal.h"
@@ -17,6 +16,9 @@ namespace {
 constexpr size_t CURRENT_PROFILE_CHARS = 4;  // as start-up reads [Init] CurConfig
 
 std::wstring Num(int64_t n) { return std::to_wstring(n); }
+
+// Between the paragraphs of a question (each a text of the language).
+const std::wstring PARAGRAPH_BREAK = L"\n\n";
 
 std::vector<MacroRecord> RecordsOf(const MacroTable& table) {
     const int count = table.macroCount < 0 ? 0 : table.macroCount > MAX_MACROS ? MAX_MACROS : table.macroCount;
@@ -110,37 +112,48 @@ ShareImport PlanShareImport(const ShareFile& file, const MacroTable& table) {
     return import;
 }
 
-std::wstring LeftOutNote(const SettingsFileHeader& header, const std::vector<std::wstring>& skipped) {
+std::wstring LeftOutNote(const SettingsFileHeader& header, const std::vector<std::wstring>& skipped,
+                         const Language& t) {
     if (skipped.empty()) return L"";
-    const std::wstring list = SkippedList(skipped);
-    return header.newer ? Say(ShareText::NewerNote, {header.version, list}) : Say(ShareText::SkippedNote, {list});
+    const std::wstring list = SkippedList(skipped, t);
+    return PARAGRAPH_BREAK + (header.newer ? t.Format(TextId::ShareNewerNote, {header.version, list})
+                                           : t.Format(TextId::ShareSkippedNote, {list}));
 }
 
-std::wstring ImportNotes(const ShareFile& file, const ShareImport& import) {
+std::wstring ImportNotes(const ShareFile& file, const ShareImport& import, const Language& t) {
     std::wstring text;
-    if (!import.plan.renamed.empty()) text += Say(ShareText::RenamedNote, {SkippedList(import.plan.renamed)});
-    return text + LeftOutNote(file.header, file.skipped);
+    if (!import.plan.renamed.empty())
+        text += PARAGRAPH_BREAK + t.Format(TextId::ShareRenamedNote, {SkippedList(import.plan.renamed, t)});
+    return text + LeftOutNote(file.header, file.skipped, t);
 }
 
 std::wstring ImportQuestion(const std::wstring& fileName, int number, const ShareFile& file,
-                            const ShareImport& import) {
-    return Say(ShareText::AskImportShare,
-               {fileName, Num(number), Num(import.plan.added.size()), Num(import.plan.reused)}) +
-           ImportNotes(file, import);
+                            const ShareImport& import, const Language& t) {
+    return t.Format(TextId::ShareAskImport, {fileName, Num(number)}) + PARAGRAPH_BREAK +
+           t.Format(TextId::ShareImportReplaces, {Num(number)}) + L"\n" +
+           t.Format(TextId::ShareImportMacros, {Num(import.plan.added.size()), Num(import.plan.reused)}) +
+           ImportNotes(file, import, t);
 }
 
-std::wstring RestoreQuestion(const std::wstring& fileName, const BackupFile& file) {
-    const std::wstring text =
-        Say(ShareText::AskRestore, {fileName, file.header.date.empty() ? L"?" : file.header.date, file.header.version,
-                                    Num(file.currentProfile), Num(file.macros.size()),
-                                    Num(file.appProfiles.rules.size())});
-    return text + LeftOutNote(file.header, file.skipped);
+std::wstring RestoreQuestion(const std::wstring& fileName, const BackupFile& file, const Language& t) {
+    const std::wstring holds =
+        t.Format(TextId::ShareRestoreHolds, {file.header.date.empty() ? L"?" : file.header.date, file.header.version,
+                                             Num(file.currentProfile), Num(file.macros.size()),
+                                             Num(file.appProfiles.rules.size())});
+    return t.Format(TextId::ShareAskRestore, {fileName}) + PARAGRAPH_BREAK + holds + PARAGRAPH_BREAK +
+           t[TextId::ShareRestoreReplaces] + LeftOutNote(file.header, file.skipped, t);
 }
 
-std::wstring TableFullText(const std::wstring& fileName, const MacroTable& table, const ShareImport& import) {
+std::wstring PlainLoadQuestion(const std::wstring& fileName, int number, const Language& t) {
+    return t.Format(TextId::ShareAskLoadPlain, {fileName, Num(number)}) + PARAGRAPH_BREAK +
+           t[TextId::ShareLoadPlainKeeps];
+}
+
+std::wstring TableFullText(const std::wstring& fileName, const MacroTable& table, const ShareImport& import,
+                           const Language& t) {
     const int held = table.macroCount < 0 ? 0 : table.macroCount > MAX_MACROS ? MAX_MACROS : table.macroCount;
-    return Say(ShareText::TableFull, {fileName, Num(import.plan.added.size()), Num(MAX_MACROS - held),
-                                      Num(import.plan.missingPlaces)});
+    return t.Format(TextId::ShareTableFull, {fileName, Num(import.plan.added.size()), Num(MAX_MACROS - held),
+                                             Num(import.plan.missingPlaces)});
 }
 
 JointChange ImportChange(Program& program, const ShareImport& import, int number) {

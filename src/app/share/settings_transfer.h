@@ -38,15 +38,20 @@ struct ShareImport {
 };
 ShareImport PlanShareImport(const ShareFile& file, const MacroTable& table);
 
-// The questions and the refusal of a full table, for the file of this name.
+// The questions and the refusal of a full table, for the file of this name,
+// in `language`.
 std::wstring ImportQuestion(const std::wstring& fileName, int number, const ShareFile& file,
-                            const ShareImport& import);
-std::wstring RestoreQuestion(const std::wstring& fileName, const BackupFile& file);
-std::wstring TableFullText(const std::wstring& fileName, const MacroTable& table, const ShareImport& import);
+                            const ShareImport& import, const Language& language);
+std::wstring RestoreQuestion(const std::wstring& fileName, const BackupFile& file, const Language& language);
+// Loading a plain profile file opened from outside into profile `number`.
+std::wstring PlainLoadQuestion(const std::wstring& fileName, int number, const Language& language);
+std::wstring TableFullText(const std::wstring& fileName, const MacroTable& table, const ShareImport& import,
+                           const Language& language);
 // What the questions add about a file: the new names of renamed macros, and
 // what this version leaves out (with a word on a newer version's file).
-std::wstring ImportNotes(const ShareFile& file, const ShareImport& import);
-std::wstring LeftOutNote(const SettingsFileHeader& header, const std::vector<std::wstring>& skipped);
+std::wstring ImportNotes(const ShareFile& file, const ShareImport& import, const Language& language);
+std::wstring LeftOutNote(const SettingsFileHeader& header, const std::vector<std::wstring>& skipped,
+                         const Language& language);
 
 // The import's change of the files: the macro file gets the whole table the
 // plan was made for, config.ini the profile as section Config<number>.

@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "app/share/settings_transfer.h"
-#include "app/share/share_texts.h"
 #include "base/program.h"
 #include "base/save_failure.h"
 #include "config/config_store.h"
@@ -46,7 +45,7 @@ void PushChosen(Program& program) {
     if (program.hooks.profileChosen) program.hooks.profileChosen(program.config.currentProfile);
 }
 
-void ImportShare(Program& program, const std::wstring& path, const ShareFile& file) {
+void ImportShare(Program& program, const std::wstring& path, const ShareFile& file, const Language& t) {
     UiPort& ui = *program.ports.ui;
     const std::wstring name(FileNameOf(path));
     const int number = program.config.currentProfile;
@@ -55,16 +54,16 @@ void ImportShare(Program& program, const std::wstring& path, const ShareFile& fi
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         import = PlanShareImport(file, program.macros);
-        if (import.plan.missingPlaces > 0) full = TableFullText(name, program.macros, import);
+        if (import.plan.missingPlaces > 0) full = TableFullText(name, program.macros, import, t);
     }
     if (!full.empty()) return ui.MessageBox(full);
-    if (!ui.AskYesNo(ImportQuestion(name, number, file, import))) return;
+    if (!ui.AskYesNo(ImportQuestion(name, number, file, import, t))) return;
     // Planned again against the table as it is now: the question's own
     // message loop may have run other work.
     {
         std::lock_guard<std::recursive_mutex> guard(program.lock);
         import = PlanShareImport(file, program.macros);
-        if (import.plan.missingPlaces > 0) full = TableFullText(name, program.macros, import);
+        if (import.plan.missingPlaces > 0) full = TableFullText(name, program.macros, import, t);
     }
     if (!full.empty()) return ui.MessageBox(full);
 
@@ -89,8 +88,8 @@ void ImportShare(Program& program, const std::wstring& path, const ShareFile& fi
     if (current) PushChosen(program);
 }
 
-void RestoreBackup(Program& program, const std::wstring& path, const BackupFile& file) {
-    if (!program.ports.ui->AskYesNo(RestoreQuestion(std::wstring(FileNameOf(path)), file))) return;
+void RestoreBackup(Program& program, const std::wstring& path, const BackupFile& file, const Language& t) {
+    if (!program.ports.ui->AskYesNo(RestoreQuestion(std::wstring(FileNameOf(path)), file, t))) return;
     SaveFailureBatch batch(program);
     std::optional<JointChange> change = RestoreChange(program, file);
     if (!change) {
@@ -110,15 +109,16 @@ void RestoreBackup(Program& program, const std::wstring& path, const BackupFile&
 }
 
 FileDialogRequest ProfileDialog(Program& program) {
+    const std::shared_ptr<const Language> t = program.language.Get();
     FileDialogRequest request;
-    request.filter = Say(ShareText::ProfileFilter);
+    request.filter = FileFilter({{(*t)[TextId::ProfileFiles], L"*.ini"}, {(*t)[TextId::ShareFiles], L"*.kdxprofile"}});
     request.initialFolder = program.paths.appDir;
     return request;
 }
 
 FileDialogRequest BackupDialog(Program& program) {
     FileDialogRequest request;
-    request.filter = Say(ShareText::BackupFilter);
+    request.filter = FileFilter({{program.language.Text(TextId::BackupFiles), L"*.kdxbackup"}});
     request.initialFolder = program.paths.appDir;
     return request;
 }
@@ -171,9 +171,12 @@ void RestoreSettings(Program& program) {
 
 void OpenSettingsFile(Program& program, const std::wstring& path, bool fromDialog) {
     UiPort& ui = *program.ports.ui;
+    // One language for the whole of it, even if the user switched meanwhile.
+    const std::shared_ptr<const Language> language = program.language.Get();
+    const Language& t = *language;
     const std::wstring name(FileNameOf(path));
     if (program.editing.isRecording) {
-        ui.MessageBox(Say(ShareText::StopRecording));
+        ui.MessageBox(t[TextId::ShareStopRecording]);
         return;
     }
     std::string bytes;
@@ -183,28 +186,30 @@ void OpenSettingsFile(Program& program, const std::wstring& path, bool fromDialo
             if (LoadProfile(program, path, EXCHANGE_PROFILE, false)) ui.RequestRepaint();
             return;
         }
-        ui.MessageBox(Say(ShareText::CannotRead, {name}));
+        ui.MessageBox(t.Format(TextId::ShareCannotRead, {name}));
         return;
     }
+    const auto refusal = [&](TextId cannot, const std::wstring& problem) {
+        ui.MessageBox(t.Format(cannot, {name}) + L"\n" + problem);
+    };
     const SettingsFileKind kind = KindOfSettingsFile(bytes);
     if (kind == SettingsFileKind::Share ||
         (kind != SettingsFileKind::Backup && HasExtension(path, SHARE_FILE_EXTENSION))) {
-        const SettingsFileRead<ShareFile> read = ReadShareFile(bytes);
-        if (!read.file) return ui.MessageBox(Say(ShareText::CannotImport, {name, read.problem}));
-        return ImportShare(program, path, *read.file);
+        const SettingsFileRead<ShareFile> read = ReadShareFile(bytes, t);
+        if (!read.file) return refusal(TextId::ShareCannotImport, read.problem);
+        return ImportShare(program, path, *read.file, t);
     }
     if (kind == SettingsFileKind::Backup || HasExtension(path, BACKUP_FILE_EXTENSION)) {
-        const SettingsFileRead<BackupFile> read = ReadBackupFile(bytes);
-        if (!read.file) return ui.MessageBox(Say(ShareText::CannotRestore, {name, read.problem}));
-        return RestoreBackup(program, path, *read.file);
+        const SettingsFileRead<BackupFile> read = ReadBackupFile(bytes, t);
+        if (!read.file) return refusal(TextId::ShareCannotRestore, read.problem);
+        return RestoreBackup(program, path, *read.file, t);
     }
-    if (kind == SettingsFileKind::UnknownOurs)
-        return ui.MessageBox(Say(ShareText::CannotImport, {name, ReadShareFile(bytes).problem}));
+    if (kind == SettingsFileKind::UnknownOurs) return refusal(TextId::ShareCannotImport, ReadShareFile(bytes, t).problem);
     // A plain profile file: as Import Profile has always loaded one.
     if (!fromDialog) {
-        if (!HoldsExchangeProfile(*program.ports.files, path)) return ui.MessageBox(Say(ShareText::NotOurs, {name}));
-        if (!ui.AskYesNo(Say(ShareText::AskImportPlain, {name, std::to_wstring(program.config.currentProfile)})))
-            return;
+        if (!HoldsExchangeProfile(*program.ports.files, path))
+            return ui.MessageBox(t.Format(TextId::ShareNotOurs, {name}));
+        if (!ui.AskYesNo(PlainLoadQuestion(name, program.config.currentProfile, t))) return;
     }
     if (LoadProfile(program, path, EXCHANGE_PROFILE, false)) ui.RequestRepaint();
 }

@@ -16,7 +16,7 @@ constexpr TextId MENU_TEXTS[] = {
     TextId::TrayLanguage,    TextId::TrayLanguageWindows, TextId::TrayExit,     TextId::MenuAddForward,
     TextId::MenuAddBackward, TextId::MenuLeftButton,  TextId::MenuRightButton,  TextId::MenuMiddleButton,
     TextId::MenuLeftDown,    TextId::MenuDown,        TextId::MenuUp,           TextId::MenuModifyDelay,
-    TextId::MenuDelete,
+    TextId::MenuDelete,      TextId::ShareBackUp,     TextId::ShareRestore,
 };
 
 }  // namespace

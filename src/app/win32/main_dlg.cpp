@@ -320,13 +320,16 @@ void CKDX_LumoDlg::LoadContextMenu() {
     TranslateMenu(m_contextMenu, *m_program.language.Get());
 }
 
-void CKDX_LumoDlg::LoadTrayMenu() {
-    if (!m_trayMenu.LoadMenu(IDR_MENU_TRAY)) return;
-    ShareWin32::AddTrayCommands(m_trayMenu.GetSubMenu(0));
-    m_languages->Insert(m_trayMenu.GetSubMenu(0));
-    m_trayMenu.MakeOwnerDrawn(m_trayMenu.GetSafeHmenu());
-    TranslateMenu(m_trayMenu, *m_program.language.Get());
+bool MakeTrayMenu(CKdxMenu& tray, LanguageMenu& languages, const Language& language) {
+    if (!tray.LoadMenu(IDR_MENU_TRAY)) return false;
+    ShareWin32::AddTrayCommands(tray.GetSubMenu(0));
+    languages.Insert(tray.GetSubMenu(0));
+    tray.MakeOwnerDrawn(tray.GetSafeHmenu());
+    TranslateMenu(tray, language);
+    return true;
 }
+
+void CKDX_LumoDlg::LoadTrayMenu() { MakeTrayMenu(m_trayMenu, *m_languages, *m_program.language.Get()); }
 
 void CKDX_LumoDlg::ShowLanguage() {
     const std::shared_ptr<const Language> language = m_program.language.Get();

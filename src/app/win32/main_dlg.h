@@ -50,6 +50,10 @@ constexpr UINT WM_LINK_BROKEN = WM_USER + 23;
 
 class LanguageMenu;
 
+// The tray icon's menu: the resource's items, the commands of backups and the
+// Language submenu before Exit Driver, owner-drawn and in `language`.
+bool MakeTrayMenu(CKdxMenu& tray, LanguageMenu& languages, const Language& language);
+
 class CKDX_LumoDlg : public fw::CDialog, public MainWindowServices, public MainWindowSteps {
 public:
     CKDX_LumoDlg(Program& program, Win32UiPort& ui, StartOptions options = {});

@@ -7,7 +7,7 @@
 
 #include "app/share/handover.h"
 #include "app/share/share_commands.h"
-#include "app/share/share_texts.h"
+#include "app/win32/language_win32.h"
 #include "base/program.h"
 
 namespace kdx::win {
@@ -38,7 +38,10 @@ void ShareWin32::Attach(HWND mainWindow) {
     m_main = mainWindow;
     ::SetWindowSubclass(m_main, MainSubclass, SUBCLASS_ID, reinterpret_cast<DWORD_PTR>(this));
     ::DragAcceptFiles(m_main, TRUE);
-    m_pageMenu.BuildPopup({{ID_SHARE_BACK_UP, Say(ShareText::MenuBackUp)}, {ID_SHARE_RESTORE, Say(ShareText::MenuRestore)}});
+    // Made with the English texts, as every menu item is (TranslateMenu
+    // knows them by these); each show puts the language in use on them.
+    m_pageMenu.BuildPopup(
+        {{ID_SHARE_BACK_UP, EnglishText(TextId::ShareBackUp)}, {ID_SHARE_RESTORE, EnglishText(TextId::ShareRestore)}});
 }
 
 void ShareWin32::Start(const std::wstring& file) {
@@ -50,8 +53,8 @@ void ShareWin32::AddTrayCommands(HMENU trayPopup) {
     const int last = ::GetMenuItemCount(trayPopup) - 1;
     if (last < 0) return;
     const UINT at = static_cast<UINT>(last);
-    ::InsertMenuW(trayPopup, at, MF_BYPOSITION | MF_STRING, ID_SHARE_BACK_UP, Say(ShareText::MenuBackUp).c_str());
-    ::InsertMenuW(trayPopup, at + 1, MF_BYPOSITION | MF_STRING, ID_SHARE_RESTORE, Say(ShareText::MenuRestore).c_str());
+    ::InsertMenuW(trayPopup, at, MF_BYPOSITION | MF_STRING, ID_SHARE_BACK_UP, EnglishText(TextId::ShareBackUp));
+    ::InsertMenuW(trayPopup, at + 1, MF_BYPOSITION | MF_STRING, ID_SHARE_RESTORE, EnglishText(TextId::ShareRestore));
 }
 
 bool ShareWin32::HandOver(const std::wstring& file) {
@@ -97,6 +100,7 @@ void ShareWin32::ShowPageMenu(LPARAM at) {
     POINT p{static_cast<SHORT>(LOWORD(at)), static_cast<SHORT>(HIWORD(at))};
     // From the keyboard (the menu key): under the pointer.
     if (at == -1) ::GetCursorPos(&p);
+    TranslateMenu(m_pageMenu, *m_program.language.Get());
     TrackNotificationMenu(m_main, m_pageMenu.GetSafeHmenu(), p);
 }
 

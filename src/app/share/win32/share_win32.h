@@ -38,8 +38,8 @@ public:
     void Start(const std::wstring& file);
 
     // Adds "Back up settings..." and "Restore settings..." before the last
-    // item (Exit Driver) of the tray menu; call it before the menu is made
-    // owner-drawn.
+    // item (Exit Driver) of the tray menu, with their English texts; call it
+    // before the menu is made owner-drawn and translated.
     static void AddTrayCommands(HMENU trayPopup);
 
     // From a second start: hands the file to the running program's window,
