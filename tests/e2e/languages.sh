@@ -51,7 +51,7 @@ close_menus() {
     e2e_menu_gone
 }
 
-FRONT=$BUILD_DIR/win-x86_64/front_window.exe
+FRONT=$(e2e_helper front_window)
 WM_TEST_REMOVE_KEYBOARD_HOOK=0x8350   # WM_APP + 0x350
 # While recording, Windows removes the keyboard hook and keys typed into
 # another program's window are seen without it: the status line tells that
