@@ -44,17 +44,22 @@ wait_hidden() {
     for i in $(seq 50); do main_shown || return 0; sleep 0.1; done
     return 1
 }
-start_front() {  # name x y [folder]: starts a copy and places its window
-    (cd "${4:-$E2E_DIR}" && wine "$1" >/dev/null 2>&1) &
-    local i w=""
+# Starts a copy with its window made at x y (moved once it is up, Wine could
+# put it back where it first placed it); false when it is not up there.
+start_front() {  # name x y [folder]
+    (cd "${4:-$E2E_DIR}" && wine "$1" "$2" "$3" >/dev/null 2>&1) &
+    local i w="" at="" ax ay
     for i in $(seq 200); do
-        w=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
-        [ -n "$w" ] && break
+        w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        if [ -n "$w" ]; then
+            at=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
+            read -r ax ay <<<"$at"
+            (( ${ax:-0} >= $2 && ${ax:-0} < $2 + 20 && ${ay:-0} >= $3 && ${ay:-0} < $3 + 40 )) && { sleep 0.3; return 0; }
+        fi
         sleep 0.1
     done
-    [ -n "$w" ] || e2e_log "$1 did not come up"
-    xdotool windowmove "$w" "$2" "$3"
-    sleep 0.3
+    e2e_log "$1 is not up at $2,$3 (window '${w}' at '${at}')"
+    return 1
 }
 # Brings a window to the front the way a user does: a click into it.
 front() {  # x y
@@ -76,8 +81,8 @@ PROFILE4=$(expected_push 4)
 e2e_check "profiles 2 and 4 push differently" [ "$PROFILE2" != "$PROFILE4" ]
 
 e2e_start_program
-start_front shooter.exe 20 600
-start_front editor.exe 920 600 "$GAME_DIR"
+e2e_check "the shooter's window is up where the clicks go" start_front shooter.exe 20 600
+e2e_check "so is the editor's" start_front editor.exe 920 600 "$GAME_DIR"
 
 # The main window is shown: the user may be editing, nothing switches.
 ctl clear >/dev/null
@@ -243,7 +248,7 @@ e2e_start_program
 e2e_check "after a restart the rules are all there" \
     [ "$("$KDXCTL" app list --config "$E2E_DIR/config.ini" | tr '\n' ' ')" = \
       "Enabled=1 Default=3 2 shooter.exe ${EDITOR_RULE/,/ } 5 editor.exe " ]
-start_front other.exe 470 600
+e2e_check "another program's window is up" start_front other.exe 470 600
 ctl clear >/dev/null
 e2e_click_area main 13
 wait_hidden

@@ -62,14 +62,14 @@ record_without_hook() {
     sleep 0.5
     wine "$PROBE" send KORVIX3 $WM_TEST_REMOVE_KEYBOARD_HOOK 0 0 >/dev/null 2>&1
     cp "$FRONT" "$E2E_DIR/Notes.exe"
-    (cd "$E2E_DIR" && wine Notes.exe >/dev/null 2>&1 &)
+    (cd "$E2E_DIR" && wine Notes.exe 900 700 >/dev/null 2>&1 &)
     for _ in $(seq 100); do front=$(xdotool search --name '^Notes.exe$' 2>/dev/null | head -1); [ -n "$front" ] && break; sleep 0.1; done
     xdotool windowactivate --sync "$front" 2>/dev/null || xdotool mousemove --window "$front" 100 100 click 1
     sleep 0.5
     xdotool key b
     sleep 1   # the witness waits for hook calls that never come
-    # Out of the way of the screenshot, the program's window in front again.
-    xdotool windowmove "$front" 900 700 2>/dev/null
+    # The program's window in front again (Notes.exe is made out of the way
+    # of the screenshot).
     xdotool windowactivate --sync "$E2E_WID" 2>/dev/null
     sleep 0.5
 }
