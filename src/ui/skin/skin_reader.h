@@ -60,7 +60,8 @@ inline const std::wstring SKIN_WARNING_FILE = L"LBWarning_en.ini";
 // The files come from the set ChooseSkinSet picks for program.skin.dpi among
 // the sets present (a set is present when its main file is); a set drawn for
 // another scale has its coordinates scaled to the display. The captions and
-// labels are those of program.language where it has them.
+// labels are those of program.language where it has them. Each file is read
+// once, whatever the number of its keys.
 bool LoadSkinTables(Program& program);
 
 }  // namespace kdx
