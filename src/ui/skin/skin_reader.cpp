@@ -125,16 +125,19 @@ int32_t ParseSkinAccent(const std::wstring& value) {
     return rgb;
 }
 
-bool LoadSkinTables(Program& program) {
-    SkinTables& skin = program.skin;
+SkinSetChoice ChooseInstalledSkinSet(ProfileFilePort& files, const std::wstring& skinsDir, int32_t dpi) {
     std::vector<int32_t> available;
     // At 96 DPI the 100 % set is the one: the folders need not be looked at.
-    if (skin.dpi != BASE_DPI && skin.dpi > 0)
+    if (dpi != BASE_DPI && dpi > 0)
         for (int32_t percent : SKIN_SET_SCALES)
-            if (percent != 100 &&
-                program.ports.files->Exists(SkinSetFolder(program.paths.skinsDir, percent) + L"\\" + SKIN_MAIN_FILE))
+            if (percent != 100 && files.Exists(SkinSetFolder(skinsDir, percent) + L"\\" + SKIN_MAIN_FILE))
                 available.push_back(percent);
-    const SkinSetChoice choice = ChooseSkinSet(skin.dpi, available);
+    return ChooseSkinSet(dpi, available);
+}
+
+bool LoadSkinTables(Program& program) {
+    SkinTables& skin = program.skin;
+    const SkinSetChoice choice = ChooseInstalledSkinSet(*program.ports.files, program.paths.skinsDir, skin.dpi);
     skin.setDir = SkinSetFolder(program.paths.skinsDir, choice.setPercent);
     skin.setPercent = choice.setPercent;
     skin.scaleNum = choice.num;
