@@ -71,7 +71,7 @@ StartOptions ParseCommandLine(const std::wstring& commandLine) {
 bool RunStartup(Program& p, MainWindowSteps& window) {
     bool push = false;
     if (!RunStartupToWindow(p, window, &push)) return false;
-    ConnectAtStartup(p, push);
+    FinishStartup(p, window, push);
     return true;
 }
 
@@ -84,7 +84,6 @@ bool RunStartupToWindow(Program& p, MainWindowSteps& window, bool* push) {
     if (p.config.activation.blinkThreadRunning.exchange(1) == 0) StartPromptBlink(p);
 
     window.AddAboutCommand();
-    window.SetBigIcon();
     window.SetTitle(PRODUCT_NAME);
 
     p.paths.skinsDir = p.paths.appDir + L"\\skins";
@@ -119,7 +118,10 @@ bool RunStartupToWindow(Program& p, MainWindowSteps& window, bool* push) {
     return true;
 }
 
-void ConnectAtStartup(Program& p, bool push) {
+void FinishStartup(Program& p, MainWindowSteps& window, bool push) {
+    // Handing the window its icons costs a round of conversions for each of
+    // them; nobody sees them before the window is up.
+    window.SetBigIcon();
     // A mouse that is not there yet (a KVM switch, a dock, a receiver
     // plugged later) is no reason to stop: the push still happens for the
     // model and the files, and what it would have sent goes out when the

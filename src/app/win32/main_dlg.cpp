@@ -45,7 +45,7 @@ KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
     KDX_ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColor)
     KDX_ON_MESSAGE(WM_DEVICECHANGE, OnDeviceChange)
     KDX_ON_MESSAGE(WM_LINK_BROKEN, OnLinkBroken)
-    KDX_ON_MESSAGE(WM_CONNECT_AT_STARTUP, OnConnectAtStartup)
+    KDX_ON_MESSAGE(WM_FINISH_STARTUP, OnFinishStartup)
     KDX_ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
     KDX_ON_MESSAGE(WM_MEASUREITEM, OnMeasureItem)
     KDX_ON_COMMAND_EX(IDC_MACRO_NAME_EDIT, OnCommand)
@@ -103,7 +103,7 @@ constexpr UINT MAIN_WINDOW_MESSAGES[] = {
     WM_TRAY_NOTIFY,  EDIT_FINISHED_NOTIFY,  WM_POSTED_BOX,         WM_SHOW_NOTICE,
     WM_RUN_STEPS,    WM_LINK_BROKEN,        WM_ACCESSIBLE_ACTION,  WM_OPEN_SETTINGS_FILE,
     WM_TEST_REMOVE_KEYBOARD_HOOK,           WM_APP_PROFILE_MOUSE_DPI, WM_APP_PROFILE_MOUSE_PROFILE,
-    WM_CONNECT_AT_STARTUP,
+    WM_FINISH_STARTUP,
 };
 constexpr bool AllDifferent() {
     constexpr size_t n = sizeof MAIN_WINDOW_MESSAGES / sizeof MAIN_WINDOW_MESSAGES[0];
@@ -190,8 +190,6 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     // The skin set, the window's size and the fonts follow the DPI of the
     // monitor the window opens on.
     m_program.skin.dpi = static_cast<int32_t>(WindowDpi(m_hWnd));
-    LoadIcons();
-    LoadTrayIcon();
     // Before start-up starts the listener, whose notifications it takes.
     m_appProfiles = std::make_unique<AppProfilesWin32>(m_program);
     m_appProfiles->Attach(m_hWnd);
@@ -205,12 +203,12 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     // An automatic switch waits for its settle time (a timer), so it still
     // comes after the first push.
     m_appProfiles->Start();
-    // The mouse is looked for once the dialog manager has shown the window:
-    // a posted message comes before the first paint, which so shows the
-    // connection as it is. Posted before a file to open is queued, so that
-    // opening it still follows the first push.
-    m_connectPending = true;
-    ::PostMessageW(m_hWnd, WM_CONNECT_AT_STARTUP, 0, 0);
+    // The icons and the mouse come once the dialog manager has shown the
+    // window: a posted message comes before the first paint, which so shows
+    // the connection as it is. Posted before a file to open is queued, so
+    // that opening it still follows the first push.
+    m_finishPending = true;
+    ::PostMessageW(m_hWnd, WM_FINISH_STARTUP, 0, 0);
     m_share->Start(m_options.file);
     // Unlocking the session and switching back to it re-apply; locking lets
     // go of what shortcuts hold.
@@ -225,10 +223,12 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     return m_options.tray ? TRUE : FALSE;
 }
 
-LRESULT CKDX_LumoDlg::OnConnectAtStartup(WPARAM, LPARAM) {
-    if (!m_connectPending) return 0;
-    m_connectPending = false;
-    ConnectAtStartup(m_program, m_pushAtStartup);
+LRESULT CKDX_LumoDlg::OnFinishStartup(WPARAM, LPARAM) {
+    if (!m_finishPending) return 0;
+    m_finishPending = false;
+    LoadIcons();
+    LoadTrayIcon();
+    FinishStartup(m_program, *this, m_pushAtStartup);
     m_connectionShown = m_program.device.devicePresent != 0;
     // Collections of the mouse were there but would not all open (another
     // program holds one, one was still starting): tried again as after an
@@ -426,7 +426,7 @@ BOOL CKDX_LumoDlg::PreTranslateMessage(MSG* msg) {
 void CKDX_LumoDlg::OnPaint() {
     // A system that paints before the message loop runs still gets the
     // first frame with the connection as it is.
-    if (m_connectPending) OnConnectAtStartup(0, 0);
+    if (m_finishPending) OnFinishStartup(0, 0);
     // A second-level choice asks the main window to close the first level.
     HandleCloseMenuRequest(m_program);
     m_renderer->Paint(m_hWnd);
