@@ -9,7 +9,8 @@
 // (default: the laid-out folder of this build's architecture beside this
 // build, ..\..\out\KDX_Lumo-i686 or ..\..\out\KDX_Lumo); KDX_RESIDENT_SECONDS
 // the length of each wake-up measurement (5 s by default), KDX_LAUNCH_STARTS
-// the starts of each program the launch figures take the median of (10),
+// the starts of each program the launch figures take the median of (20: on
+// a shared machine one start varies by some 20 ms either way),
 // KDX_BENCH_BEFORE an earlier build's KDX_Lumo.exe to start beside it.
 //
 // A wake-up is a thread running again after at least WAKE_GAP_MS without a
@@ -375,7 +376,7 @@ void ResidentCost() {
 // before and after a change, from one run on one machine's load.
 void LaunchTime() {
     const char* startsText = std::getenv("KDX_LAUNCH_STARTS");
-    const int starts = std::max(1, startsText ? std::atoi(startsText) : 10);
+    const int starts = std::max(1, startsText ? std::atoi(startsText) : 20);
     const ProgramCopy copy("launch");
     if (!copy.ready) return;
     wchar_t beforeExe[MAX_PATH] = {};
