@@ -14,7 +14,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KDX_BUILD_DIR:-$ROOT/build}
 JOBS=${KDX_JOBS:-$(nproc)}
-BEFORE_REV=${KDX_BENCH_BEFORE_REV:-5744a2f}
+BEFORE_REV=${KDX_BENCH_BEFORE_REV:-78018f7}
 export WINEPREFIX=${WINEPREFIX:-$HOME/.kdx-wine} LC_ALL=C.UTF-8
 if [ -z "${DISPLAY:-}" ]; then
     Xvfb :78 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &

@@ -290,8 +290,10 @@ public:
     std::wstring TrivialExe() const { return ModuleFolder() + L"\\win_bench.exe"; }
     std::wstring TrivialArguments() const { return L"--trivial-window " + Wide(marker); }
     std::string TrivialMarker() const { return "--trivial-window " + marker; }
-    std::wstring Arguments(const wchar_t* before) const { return before + (L"/resident-bench " + Wide(marker)); }
-    std::string Marker() const { return "/resident-bench " + marker; }
+    // One switch word: a word that is not a switch would be taken for a
+    // file to open, and the program would open a box saying it cannot be read.
+    std::wstring Arguments(const wchar_t* before) const { return before + (L"/resident-bench:" + Wide(marker)); }
+    std::string Marker() const { return "/resident-bench:" + marker; }
 
     bool ready = false;
     std::wstring folder, exe;
