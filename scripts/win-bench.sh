@@ -6,9 +6,15 @@
 #   bash scripts/win-bench.sh [CASE]   only the cases whose name holds CASE
 #                                      (launch, resident, render, device, ...)
 # Needs both builds (scripts/build.sh) and the Wine prefix (scripts/wine-prefix.sh).
+# The launch figures start, beside this tree's program, the program as it was
+# at KDX_BENCH_BEFORE_REV (a revision of this repository: by default the last
+# one before the start-up work; "none" for no comparison), built once per
+# revision and architecture into build/before-REV (a few minutes the first time).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KDX_BUILD_DIR:-$ROOT/build}
+JOBS=${KDX_JOBS:-$(nproc)}
+BEFORE_REV=${KDX_BENCH_BEFORE_REV:-78018f7}
 export WINEPREFIX=${WINEPREFIX:-$HOME/.kdx-wine} LC_ALL=C.UTF-8
 if [ -z "${DISPLAY:-}" ]; then
     Xvfb :78 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -17,8 +23,33 @@ if [ -z "${DISPLAY:-}" ]; then
     trap 'kill $XVFB 2>/dev/null' EXIT
     sleep 1
 fi
+# The earlier program of one architecture, built when missing; prints its
+# path, or nothing (with the reason on stderr) when it cannot be had.
+before_program() {  # arch
+    local top="$BUILD/before-$BEFORE_REV"
+    local src="$top/src" dir="$top/win-$1"
+    if [ ! -f "$dir/KDX_Lumo.exe" ]; then
+        echo "win-bench: building KDX_Lumo.exe ($1) as of $BEFORE_REV for the launch comparison" >&2
+        if [ ! -f "$src/CMakeLists.txt" ]; then
+            mkdir -p "$src"
+            git -C "$ROOT" archive "$BEFORE_REV" | tar -x -C "$src" ||
+                { echo "win-bench: revision $BEFORE_REV not found: no comparison" >&2; rm -rf "$src"; return 0; }
+        fi
+        { cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-$1.cmake" -DKDX_DATA_DIR="$BUILD/native/program-data" &&
+            cmake --build "$dir" -j "$JOBS" --target KDX_Lumo; } >"$top/build-$1.log" 2>&1 ||
+            { echo "win-bench: the build as of $BEFORE_REV failed ($top/build-$1.log): no comparison" >&2; return 0; }
+    fi
+    echo "$dir/KDX_Lumo.exe"
+}
+
+filter=${1:-}
 for arch in i686 x86_64; do
-    (cd "$BUILD/win-$arch" && "$ROOT/scripts/wine-run.sh" ./win_bench.exe "$@") 2>&1 | tr -d '\r' >"$BUILD/win_bench-$arch.txt"
+    before=""
+    # Only for a run with the launch case.
+    if [ "$BEFORE_REV" != none ] && [[ launch == *"$filter"* ]]; then before=$(before_program "$arch"); fi
+    (cd "$BUILD/win-$arch" && KDX_BENCH_BEFORE=${before:+Z:${before//\//\\}} \
+        "$ROOT/scripts/wine-run.sh" ./win_bench.exe "$@") 2>&1 | tr -d '\r' >"$BUILD/win_bench-$arch.txt"
 done
 
 # Line by line: where both lines say the same between their figures, one

@@ -9,7 +9,9 @@
 // (default: the laid-out folder of this build's architecture beside this
 // build, ..\..\out\KDX_Lumo-i686 or ..\..\out\KDX_Lumo); KDX_RESIDENT_SECONDS
 // the length of each wake-up measurement (5 s by default), KDX_LAUNCH_STARTS
-// the starts of each program the launch figures take the median of (10).
+// the starts of each program the launch figures take the median of (20: on
+// a shared machine one start varies by some 20 ms either way),
+// KDX_BENCH_BEFORE an earlier build's KDX_Lumo.exe to start beside it.
 //
 // A wake-up is a thread running again after at least WAKE_GAP_MS without a
 // context switch, sampled every millisecond or so. Context switches alone
@@ -245,9 +247,12 @@ void Print(const char* label, double value, const char* unit) {
 // A copy of the program folder to start KDX_Lumo from, with the simulated
 // mouse, so that it runs its whole link and leaves the laid-out folder as it
 // was. Ready() is false (with a message printed) when it could not be made.
+// With `otherExe`, that KDX_Lumo.exe replaces the folder's own (an earlier
+// build, for a comparison), and the copy is `name` in the temporary folder.
 class ProgramCopy {
 public:
-    explicit ProgramCopy(const char* caseName) {
+    explicit ProgramCopy(const char* caseName, const std::wstring& otherExe = L"",
+                         const wchar_t* name = L"kdx_resident_bench") {
         const std::wstring program = bench::ProgramPath();
         const std::wstring sourceFolder = program.substr(0, program.find_last_of(L'\\'));
         if (::GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -256,13 +261,17 @@ public:
         }
         wchar_t temp[MAX_PATH] = {};
         ::GetTempPathW(MAX_PATH, temp);
-        folder = std::wstring(temp) + L"kdx_resident_bench";
+        folder = std::wstring(temp) + name;
         RemoveFolder(folder);
         if (!CopyFolder(sourceFolder, folder)) {
             std::printf("%s: could not copy %ls\n", caseName, sourceFolder.c_str());
             return;
         }
         exe = folder + L"\\KDX_Lumo.exe";
+        if (!otherExe.empty() && !::CopyFileW(otherExe.c_str(), exe.c_str(), FALSE)) {
+            std::printf("%s: could not copy %ls\n", caseName, otherExe.c_str());
+            return;
+        }
         wchar_t port[16] = L"27391";
         ::GetEnvironmentVariableW(L"KDX_BENCH_PORT", port, 16);
         ::SetEnvironmentVariableW(L"KORVIX3_SIMULATED_MOUSE", port);
@@ -281,8 +290,10 @@ public:
     std::wstring TrivialExe() const { return ModuleFolder() + L"\\win_bench.exe"; }
     std::wstring TrivialArguments() const { return L"--trivial-window " + Wide(marker); }
     std::string TrivialMarker() const { return "--trivial-window " + marker; }
-    std::wstring Arguments(const wchar_t* before) const { return before + (L"/resident-bench " + Wide(marker)); }
-    std::string Marker() const { return "/resident-bench " + marker; }
+    // One switch word: a word that is not a switch would be taken for a
+    // file to open, and the program would open a box saying it cannot be read.
+    std::wstring Arguments(const wchar_t* before) const { return before + (L"/resident-bench:" + Wide(marker)); }
+    std::string Marker() const { return "/resident-bench:" + marker; }
 
     bool ready = false;
     std::wstring folder, exe;
@@ -361,32 +372,50 @@ void ResidentCost() {
 }
 
 // Start to window shown, KDX_Lumo against the trivial window, started in
-// turn; one start of each first, not counted, warms the caches.
+// turn; one start of each first, not counted, warms the caches. With
+// KDX_BENCH_BEFORE (a KDX_Lumo.exe of an earlier build, run from a copy of
+// the same folder), that one is started in the same turns: the figures
+// before and after a change, from one run on one machine's load.
 void LaunchTime() {
     const char* startsText = std::getenv("KDX_LAUNCH_STARTS");
-    const int starts = std::max(1, startsText ? std::atoi(startsText) : 10);
+    const int starts = std::max(1, startsText ? std::atoi(startsText) : 20);
     const ProgramCopy copy("launch");
     if (!copy.ready) return;
-    std::vector<double> trivial, lumo;
+    wchar_t beforeExe[MAX_PATH] = {};
+    ::GetEnvironmentVariableW(L"KDX_BENCH_BEFORE", beforeExe, MAX_PATH);
+    std::unique_ptr<ProgramCopy> before;
+    if (beforeExe[0] != L'\0') {
+        before = std::make_unique<ProgramCopy>("launch", beforeExe, L"kdx_launch_before");
+        if (!before->ready) return;
+    }
+    std::vector<double> trivial, lumo, earlier;
     for (int i = 0; i <= starts; ++i) {
         const double t = LaunchMs(copy.TrivialExe(), copy.TrivialArguments(), L"", TRIVIAL_TITLE);
+        const double b = before ? LaunchMs(before->exe, before->Arguments(L""), before->folder, L"KORVIX3") : 0;
         const double l = LaunchMs(copy.exe, copy.Arguments(L""), copy.folder, L"KORVIX3");
-        if (t < 0 || l < 0) {
-            std::printf("launch: %s did not come up\n", t < 0 ? "the trivial window" : "KDX_Lumo");
+        if (t < 0 || b < 0 || l < 0) {
+            std::printf("launch: %s did not come up\n",
+                        t < 0 ? "the trivial window" : b < 0 ? "the earlier KDX_Lumo" : "KDX_Lumo");
             return;
         }
         if (i == 0) continue;
         trivial.push_back(t);
         lumo.push_back(l);
+        earlier.push_back(b);
     }
     const double trivialMedian = Median(trivial), lumoMedian = Median(lumo);
+    const auto ratio = [trivialMedian](double ms) { return trivialMedian > 0 ? ms / trivialMedian : 0.0; };
     char label[96];
     std::snprintf(label, sizeof label, "launch to window shown, trivial window (median of %d)", starts);
     Print(label, trivialMedian, "ms");
+    if (before) {
+        std::snprintf(label, sizeof label, "launch to window shown, KDX_Lumo before (median of %d)", starts);
+        Print(label, Median(earlier), "ms");
+    }
     std::snprintf(label, sizeof label, "launch to window shown, KDX_Lumo (median of %d)", starts);
     Print(label, lumoMedian, "ms");
-    std::printf("%-66s %10.2f\n", "KDX_Lumo / trivial window, launch (target <= 1.2)",
-                trivialMedian > 0 ? lumoMedian / trivialMedian : 0.0);
+    if (before) std::printf("%-66s %10.2f\n", "KDX_Lumo before / trivial window, launch", ratio(Median(earlier)));
+    std::printf("%-66s %10.2f\n", "KDX_Lumo / trivial window, launch (target <= 1.2)", ratio(lumoMedian));
     std::fflush(stdout);
 }
 

@@ -69,6 +69,13 @@ StartOptions ParseCommandLine(const std::wstring& commandLine) {
 }
 
 bool RunStartup(Program& p, MainWindowSteps& window) {
+    bool push = false;
+    if (!RunStartupToWindow(p, window, &push)) return false;
+    FinishStartup(p, window, push);
+    return true;
+}
+
+bool RunStartupToWindow(Program& p, MainWindowSteps& window, bool* push) {
     // The worker threads start before anything is read or the device is
     // open; they cope with that. The saver first: every save of the others
     // goes to it.
@@ -77,7 +84,6 @@ bool RunStartup(Program& p, MainWindowSteps& window) {
     if (p.config.activation.blinkThreadRunning.exchange(1) == 0) StartPromptBlink(p);
 
     window.AddAboutCommand();
-    window.SetBigIcon();
     window.SetTitle(PRODUCT_NAME);
 
     p.paths.skinsDir = p.paths.appDir + L"\\skins";
@@ -94,7 +100,7 @@ bool RunStartup(Program& p, MainWindowSteps& window) {
     }
     // A config.ini that cannot be read (another program holds it) is not
     // taken for one of zeros: nothing of it is pushed or saved.
-    const bool profileLoaded = LoadStartupProfile(p);
+    *push = LoadStartupProfile(p);
 
     window.ShapeWindow();
 
@@ -109,15 +115,20 @@ bool RunStartup(Program& p, MainWindowSteps& window) {
         p.editing.currentEventLine = events > 0 ? 2 * events - 2 : 0;
     }
     window.LoadTrayMenu();
+    return true;
+}
 
+void FinishStartup(Program& p, MainWindowSteps& window, bool push) {
+    // Handing the window its icons costs a round of conversions for each of
+    // them; nobody sees them before the window is up.
+    window.SetBigIcon();
     // A mouse that is not there yet (a KVM switch, a dock, a receiver
     // plugged later) is no reason to stop: the push still happens for the
     // model and the files, and what it would have sent goes out when the
     // mouse arrives.
     p.device.devicePresent = DiscoverDevice(p);
     p.ports.clock->Sleep(5);
-    if (profileLoaded) ApplyConfiguration(p);
-    return true;
+    if (push) ApplyConfiguration(p);
 }
 
 void RunCloseSequence(Program& p, MainWindowSteps& window) {

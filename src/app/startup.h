@@ -41,6 +41,16 @@ public:
 // not connected and pushes when it arrives.
 bool RunStartup(Program& program, MainWindowSteps& window);
 
+// RunStartup in two parts, for a window that is shown in between: the first
+// reads everything the window shows and ends when it can be shown (false as
+// RunStartup's); the second sets the window's icons, looks for the mouse and
+// makes the first push, `push` telling whether config.ini could be read.
+// Nothing the first frame draws depends on them but the connection's state,
+// so the second part may run once the window is on the screen, as long as
+// it is before the window's first paint.
+bool RunStartupToWindow(Program& program, MainWindowSteps& window, bool* push);
+void FinishStartup(Program& program, MainWindowSteps& window, bool push);
+
 // Alt releases, tray icon deleted, release report, window destroyed; then
 // waits (at most SAVE_FLUSH_AT_CLOSE_MS) for the saves still on their way.
 void RunCloseSequence(Program& program, MainWindowSteps& window);

@@ -18,6 +18,7 @@ class MemoryFileStore : public FileStorePort {
 public:
     ReadResult ReadWhole(const std::wstring& path, std::string& bytes) override {
         std::lock_guard<std::mutex> guard(mutex_);
+        ++reads_[path];
         const auto f = files_.find(path);
         if (f == files_.end()) return ReadResult::Missing;
         if (unreadable_.count(path)) return ReadResult::Failed;
@@ -65,6 +66,12 @@ public:
         const auto f = files_.find(path);
         return f == files_.end() ? std::nullopt : std::optional<std::string>(f->second);
     }
+    // How often the file was read whole.
+    int Reads(const std::wstring& path) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        const auto r = reads_.find(path);
+        return r == reads_.end() ? 0 : r->second;
+    }
     // The file is there and cannot be read (another program holds it).
     void FailReads(const std::wstring& path, bool fail = true) { Mark(unreadable_, path, fail); }
     // The file may not be written (read-only).
@@ -81,6 +88,7 @@ private:
 
     std::mutex mutex_;
     std::map<std::wstring, std::string> files_, temps_;
+    std::map<std::wstring, int> reads_;
     std::set<std::wstring> unreadable_, readOnly_;
 };
 

@@ -5,6 +5,7 @@
 #include "base/program.h"
 #include "fakes/fake_ui.h"
 #include "fakes/memory_profile_file.h"
+#include "fakes/text_profile_file.h"
 #include "ui/frame.h"
 #include "ui/function_menu.h"
 #include "ui/skin/skin_reader.h"
@@ -207,6 +208,53 @@ TEST_F(SkinReading, LoadFillsEveryTable) {
         EXPECT_EQ(got.right, want.right);
         EXPECT_EQ(got.bottom, want.bottom);
     }
+}
+
+// The real file layer reads a whole file for every call: the tables of a
+// file come from one reading of it, in the order of its keys, whatever
+// order the file has them in.
+TEST(SkinReadingFiles, EachFileIsReadOnceWithMessagesInTableOrder) {
+    fakes::TextProfileFile files;
+    test::FakeUi ui;
+    Program program;
+    program.ports.files = &files;
+    program.ports.ui = &ui;
+    program.paths.skinsDir = L"C:\\app\\skins";
+    const auto path = [&](const std::wstring& name) { return program.paths.skinsDir + L"\\" + name; };
+    std::string main = "[FUN_STRING]\r\n54=Last\r\n[BUTTONPOS]\r\n";
+    for (int i = MAIN_BUTTON_COUNT - 1; i >= 0; --i)
+        main += std::to_string(i) + "=b," + std::to_string(i) + ",1,2,3,M" + std::to_string(i) + ",\r\n";
+    main += "[ACCENT]\r\n0=1,2,3\r\n";
+    files.Put(path(SKIN_MAIN_FILE), main);
+    // Two values with too many commas in the lighting file; one message each.
+    files.Put(path(SKIN_COLOR_FILE), "[BUTTONPOS]\r\n11=b,1,2,3,4,Z,x,y\r\n0=b,5,6,7,8,A,x,y\r\n");
+    files.Put(path(SKIN_ADVANCED_FILE), "[EDIT]\r\n4=e,11,21,31,41,,\r\n[MACRODISPLAY]\r\n2=l,13,23,33,43,,\r\n");
+    files.Put(path(SKIN_WARNING_FILE), "[BUTTONPOS]\r\n2=b,1,1,1,1,W2,\r\n");
+
+    ASSERT_TRUE(LoadSkinTables(program));
+    for (const std::wstring& name : {SKIN_MAIN_FILE, SKIN_COLOR_FILE, SKIN_ADVANCED_FILE, SKIN_WARNING_FILE})
+        EXPECT_EQ(files.Store().Reads(path(name)), 1) << name;
+    const SkinTables& skin = program.skin;
+    EXPECT_EQ(skin.mainButtons[0].caption, L"M0");
+    EXPECT_EQ(skin.mainButtons[79].x, 79);
+    EXPECT_EQ(skin.functionNames[54], L"Last");
+    EXPECT_EQ(skin.functionNames[53], L"");
+    EXPECT_EQ(skin.accent, 0x010203);
+    EXPECT_EQ(skin.colorButtons[0].caption, L"A");
+    EXPECT_EQ(skin.colorButtons[11].caption, L"Z");
+    EXPECT_EQ(skin.nameEditRect.right, 42);
+    EXPECT_EQ(skin.eventListRect.bottom, 66);
+    EXPECT_EQ(skin.countEditRect.right, 0);
+    EXPECT_EQ(skin.warningButtons[2].caption, L"W2");
+    EXPECT_EQ(ui.Messages(), (std::vector<std::wstring>{TEXT_SKIN_VALUE_BAD, TEXT_SKIN_VALUE_BAD}));
+
+    // A missing file after them: what came before was read, once more.
+    files.Store().RemoveFile(path(SKIN_ADVANCED_FILE));
+    EXPECT_FALSE(LoadSkinTables(program));
+    EXPECT_EQ(ui.Messages(), (std::vector<std::wstring>{TEXT_SKIN_VALUE_BAD, TEXT_SKIN_VALUE_BAD, TEXT_SKIN_VALUE_BAD,
+                                                        TEXT_SKIN_VALUE_BAD, TEXT_FILE_MISSING}));
+    EXPECT_EQ(files.Store().Reads(path(SKIN_COLOR_FILE)), 2);
+    EXPECT_EQ(files.Store().Reads(path(SKIN_WARNING_FILE)), 1);
 }
 
 TEST(SkinAccent, ThreeNumbersUpTo255OrNone) {

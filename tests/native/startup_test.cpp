@@ -77,7 +77,7 @@ protected:
 
 TEST_F(StartupTest, RunsInOrderAndPushesTheCurrentProfile) {
     ASSERT_TRUE(RunStartup(program, window));
-    EXPECT_EQ(window.steps, (std::vector<std::string>{"about", "icon", "title", "shape", "menu154", "menu157"}));
+    EXPECT_EQ(window.steps, (std::vector<std::string>{"about", "title", "shape", "menu154", "menu157", "icon"}));
     // The saver, the listener at the highest priority, then the prompt
     // blink; the push finds that blink running and starts no second one.
     EXPECT_EQ(threads.Priorities(),
@@ -92,6 +92,24 @@ TEST_F(StartupTest, RunsInOrderAndPushesTheCurrentProfile) {
     EXPECT_EQ(Reports(), expected);
 }
 
+// The window is shown between the two parts: everything it draws but the
+// connection is read by then, and nothing has gone to the mouse yet.
+TEST_F(StartupTest, TheWindowsPartReadsEverythingAndTheConnectionPushes) {
+    bool push = false;
+    ASSERT_TRUE(RunStartupToWindow(program, window, &push));
+    EXPECT_TRUE(push);
+    EXPECT_EQ(window.steps, (std::vector<std::string>{"about", "title", "shape", "menu154", "menu157"}));
+    EXPECT_EQ(program.config.currentProfile, 1);
+    EXPECT_EQ(program.skin.mainButtons[0].caption, L"Cap");
+    EXPECT_EQ(program.paths.macroPath, dir.wstring() + L"\\Macro.dat");
+    EXPECT_EQ(program.device.devicePresent, 0);
+    EXPECT_TRUE(Reports().empty());
+    FinishStartup(program, window, push);
+    EXPECT_EQ(window.steps.back(), "icon");
+    EXPECT_EQ(program.device.devicePresent, 1);
+    EXPECT_EQ(Reports().size(), 10u);
+}
+
 TEST_F(StartupTest, ABlinkThreadThatCannotStartLeavesNoRunningFlag) {
     threads.refuse = true;
     ASSERT_TRUE(RunStartup(program, window));
@@ -103,7 +121,7 @@ TEST_F(StartupTest, WithoutTheMouseItStartsAllTheSameAndKeepsThePushForIt) {
     mouse.Unplug();
     ASSERT_TRUE(RunStartup(program, window));
     EXPECT_TRUE(ui.Messages().empty()) << "no mouse is not an error";
-    EXPECT_EQ(window.steps, (std::vector<std::string>{"about", "icon", "title", "shape", "menu154", "menu157"}))
+    EXPECT_EQ(window.steps, (std::vector<std::string>{"about", "title", "shape", "menu154", "menu157", "icon"}))
         << "the window stays";
     EXPECT_EQ(program.device.devicePresent, 0);
     EXPECT_TRUE(Reports().empty());

@@ -7,6 +7,7 @@
 #include "ui/frame.h"
 #include "ui/win32/image_cache.h"
 #include "ui/win32/image_decode.h"
+#include "ui/win32/image_prefetch.h"
 #include "ui/win32/main_renderer.h"
 
 namespace kdx::win {
@@ -184,6 +185,57 @@ TEST_F(RenderFrame, ImagesAreDecodedOncePerFile) {
     ::DeleteObject(font);
 }
 
+TEST_F(RenderFrame, PicturesDecodedAheadDrawTheSameFrame) {
+    program.page.mainHover = 12;
+    MainRenderer direct(program);
+    direct.DrawFrame(surface.Dc(), W, H);
+    const std::vector<uint32_t> want = surface.Pixels();
+
+    // Ahead for the folder drawn from, and for another set: only the first counts.
+    test::TempFolder other;
+    for (const wchar_t* name : {L"main_normal.jpg", L"main_over.jpg", L"main_down.jpg", L"dpi_slider.jpg"})
+        test::WriteSolid(other.File(name), W, H, Rgb{255, 0, 255});
+    for (const std::wstring& setDir : {folder.Path(), other.Path()}) {
+        MainRenderer ahead(program);
+        ahead.DecodeAhead(setDir, 1, 1, true);
+        Surface drawn;
+        ahead.DrawFrame(drawn.Dc(), W, H);
+        EXPECT_EQ(drawn.Pixels(), want) << ::testing::PrintToString(setDir);
+    }
+}
+
+TEST_F(RenderFrame, APrefetchGivesEachRequestOnceAsDecodedAndNothingElse) {
+    const std::wstring normal = folder.File(L"main_normal.jpg"), missing = folder.File(L"none.jpg");
+    ImagePrefetch prefetch({{normal, 1, 1, 0, false},
+                            {missing, 1, 1, 0, false},
+                            {normal, 2, 1, 0, false},
+                            {folder.File(L"main_down.jpg"), 1, 1, 0, false}});
+    EXPECT_FALSE(prefetch.TakeImage(normal, 3, 1, 0)) << "a scale not asked for";
+    EXPECT_FALSE(prefetch.TakeMask(normal, 1, 1)) << "asked for as a picture";
+
+    const std::optional<DecodedBitmap> doubled = prefetch.TakeImage(normal, 2, 1, 0);
+    ASSERT_TRUE(doubled && doubled->bitmap != nullptr);
+    EXPECT_EQ(doubled->width, 2 * W);
+    const std::optional<DecodedBitmap> plain = prefetch.TakeImage(normal, 1, 1, 0);
+    ASSERT_TRUE(plain && plain->bitmap != nullptr);
+    EXPECT_EQ(plain->width, W);
+    EXPECT_EQ(plain->height, H);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = ::SelectObject(dc, plain->bitmap);
+    const COLORREF c = ::GetPixel(dc, W / 2, H / 2);
+    ::SelectObject(dc, previous);
+    ::DeleteDC(dc);
+    EXPECT_TRUE(Same(Rgb{GetRValue(c), GetGValue(c), GetBValue(c)}, NORMAL));
+    EXPECT_FALSE(prefetch.TakeImage(normal, 1, 1, 0)) << "taken already";
+
+    const std::optional<DecodedBitmap> none = prefetch.TakeImage(missing, 1, 1, 0);
+    ASSERT_TRUE(none.has_value()) << "a missing file is an answer too";
+    EXPECT_EQ(none->bitmap, nullptr);
+    ::DeleteObject(plain->bitmap);
+    ::DeleteObject(doubled->bitmap);
+    // main_down.jpg is never taken: the prefetch frees it.
+}
+
 class ShapedWindow : public RenderFrame {
 protected:
     ShapedWindow() {
@@ -220,6 +272,27 @@ TEST_F(ShapedWindow, MaskGivesWindowAndRepaintRegions) {
     EXPECT_FALSE(::PtInRegion(repaint, 35, 1)) << "hole";
     EXPECT_TRUE(::PtInRegion(repaint, 35, 20));
     ::DeleteObject(applied);
+    ::DeleteObject(expected);
+}
+
+TEST_F(ShapedWindow, AMaskDecodedAheadShapesTheWindowOnlyForItsOwnSet) {
+    const auto at = [](int x, int y) { return x < 5 && y >= 20 ? Rgb{255, 255, 255} : Rgb{0, 0, 0}; };
+    ASSERT_TRUE(test::WriteBmp(folder.File(L"main_mask.jpg"), 40, 30, at));
+    test::TempFolder other;
+    ASSERT_TRUE(test::WriteSolid(other.File(L"main_mask.jpg"), 50, 50, Rgb{0, 0, 0}));
+    HRGN expected = test::PixelByPixelRegion(40, 30, at);
+    for (const std::wstring& setDir : {folder.Path(), other.Path()}) {
+        SCOPED_TRACE(::testing::PrintToString(setDir));
+        MainRenderer renderer(program);
+        renderer.DecodeAhead(setDir, 1, 1, false);
+        renderer.ShapeWindow(window);
+        EXPECT_EQ(program.skin.maskWidth, 40);
+        EXPECT_EQ(program.skin.maskHeight, 30);
+        HRGN applied = ::CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(::GetWindowRgn(window, applied), ERROR);
+        EXPECT_TRUE(::EqualRgn(applied, expected));
+        ::DeleteObject(applied);
+    }
     ::DeleteObject(expected);
 }
 

@@ -45,6 +45,7 @@ KDX_BEGIN_MESSAGE_MAP(CKDX_LumoDlg, fw::CDialog)
     KDX_ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColor)
     KDX_ON_MESSAGE(WM_DEVICECHANGE, OnDeviceChange)
     KDX_ON_MESSAGE(WM_LINK_BROKEN, OnLinkBroken)
+    KDX_ON_MESSAGE(WM_FINISH_STARTUP, OnFinishStartup)
     KDX_ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
     KDX_ON_MESSAGE(WM_MEASUREITEM, OnMeasureItem)
     KDX_ON_COMMAND_EX(IDC_MACRO_NAME_EDIT, OnCommand)
@@ -102,6 +103,7 @@ constexpr UINT MAIN_WINDOW_MESSAGES[] = {
     WM_TRAY_NOTIFY,  EDIT_FINISHED_NOTIFY,  WM_POSTED_BOX,         WM_SHOW_NOTICE,
     WM_RUN_STEPS,    WM_LINK_BROKEN,        WM_ACCESSIBLE_ACTION,  WM_OPEN_SETTINGS_FILE,
     WM_TEST_REMOVE_KEYBOARD_HOOK,           WM_APP_PROFILE_MOUSE_DPI, WM_APP_PROFILE_MOUSE_PROFILE,
+    WM_FINISH_STARTUP,
 };
 constexpr bool AllDifferent() {
     constexpr size_t n = sizeof MAIN_WINDOW_MESSAGES / sizeof MAIN_WINDOW_MESSAGES[0];
@@ -161,6 +163,7 @@ CKDX_LumoDlg::CKDX_LumoDlg(Program& program, Win32UiPort& ui, StartOptions optio
     // Started to the tray: the window is never shown until the user asks.
     StartHidden(options.tray);
     m_renderer = std::make_unique<MainRenderer>(program);
+    DecodeSkinAhead();
     m_interaction = std::make_unique<MainInteraction>(program, *this);
     m_access = std::make_unique<MainAccess>(program, *m_interaction);
     m_languages = std::make_unique<LanguageMenu>(program);
@@ -187,8 +190,6 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     // The skin set, the window's size and the fonts follow the DPI of the
     // monitor the window opens on.
     m_program.skin.dpi = static_cast<int32_t>(WindowDpi(m_hWnd));
-    LoadIcons();
-    LoadTrayIcon();
     // Before start-up starts the listener, whose notifications it takes.
     m_appProfiles = std::make_unique<AppProfilesWin32>(m_program);
     m_appProfiles->Attach(m_hWnd);
@@ -197,13 +198,37 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     // Before start-up starts the prompt's blink, which has nothing to blink at then.
     m_shown = !m_options.tray;
     m_program.page.windowHidden = m_shown ? 0 : 1;
-    if (!RunStartup(m_program, *this) || m_hWnd == nullptr) return TRUE;
+    if (!RunStartupToWindow(m_program, *this, &m_pushAtStartup) || m_hWnd == nullptr) return TRUE;
     m_access->SetEventMenu(m_contextMenu.GetSafeHmenu());
+    // An automatic switch waits for its settle time (a timer), so it still
+    // comes after the first push.
     m_appProfiles->Start();
+    // The icons and the mouse come once the dialog manager has shown the
+    // window: a posted message comes before the first paint, which so shows
+    // the connection as it is. Posted before a file to open is queued, so
+    // that opening it still follows the first push.
+    m_finishPending = true;
+    ::PostMessageW(m_hWnd, WM_FINISH_STARTUP, 0, 0);
     m_share->Start(m_options.file);
     // Unlocking the session and switching back to it re-apply; locking lets
     // go of what shortcuts hold.
     m_sessionNotifications = ::WTSRegisterSessionNotification(m_hWnd, NOTIFY_FOR_THIS_SESSION) != FALSE;
+    // Whatever shows or hides the window from now on (the dialog manager's
+    // first show is the state above).
+    m_followVisibility = true;
+    // TRUE would have the dialog manager give the focus before it shows the
+    // window, activating it while still hidden: the window would appear only
+    // after the activation's round of messages. Shown first, it is activated
+    // as it shows, as any window is. Started to the tray it is never shown.
+    return m_options.tray ? TRUE : FALSE;
+}
+
+LRESULT CKDX_LumoDlg::OnFinishStartup(WPARAM, LPARAM) {
+    if (!m_finishPending) return 0;
+    m_finishPending = false;
+    LoadIcons();
+    LoadTrayIcon();
+    FinishStartup(m_program, *this, m_pushAtStartup);
     m_connectionShown = m_program.device.devicePresent != 0;
     // Collections of the mouse were there but would not all open (another
     // program holds one, one was still starting): tried again as after an
@@ -211,10 +236,21 @@ BOOL CKDX_LumoDlg::OnInitDialog() {
     if (m_program.device.devicePresent == 0 && m_program.device.mouseSeen != 0)
         OnSystemEvent(SystemEvent::MouseArrived);
     if (m_options.tray) AddTrayIcon();
-    // Whatever shows or hides the window from now on (the dialog manager's
-    // first show is the state above).
-    m_followVisibility = true;
-    return TRUE;
+    return 0;
+}
+
+// The window opens at the top left of the primary monitor: the skin set for
+// that monitor's scale is the one start-up will read, and its mask and first
+// pictures decode while the window is made and the tables are read. Should
+// the window come to another scale, what was decoded is never used.
+void CKDX_LumoDlg::DecodeSkinAhead() {
+    if (m_program.ports.files == nullptr) return;
+    const int32_t dpi =
+        static_cast<int32_t>(MonitorDpi(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
+    const std::wstring skinsDir = BuildPaths(m_program.paths.appDir).skinsDir;
+    const SkinSetChoice set = ChooseInstalledSkinSet(*m_program.ports.files, skinsDir, dpi);
+    // Started to the tray, no picture is shown until the user asks.
+    m_renderer->DecodeAhead(SkinSetFolder(skinsDir, set.setPercent), set.num, set.den, !m_options.tray);
 }
 
 void CKDX_LumoDlg::LoadIcons() {
@@ -388,6 +424,9 @@ BOOL CKDX_LumoDlg::PreTranslateMessage(MSG* msg) {
 }
 
 void CKDX_LumoDlg::OnPaint() {
+    // A system that paints before the message loop runs still gets the
+    // first frame with the connection as it is.
+    if (m_finishPending) OnFinishStartup(0, 0);
     // A second-level choice asks the main window to close the first level.
     HandleCloseMenuRequest(m_program);
     m_renderer->Paint(m_hWnd);

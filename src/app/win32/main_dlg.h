@@ -47,6 +47,9 @@ constexpr UINT EDIT_FINISHED_NOTIFY = WM_USER + 10;
 // The mouse's link failed while the mouse is there (UiHooks::linkBroken,
 // posted from whichever thread saw it).
 constexpr UINT WM_LINK_BROKEN = WM_USER + 23;
+// The rest of start-up (FinishStartup), posted by OnInitDialog so that it
+// comes once the window is shown and before its first paint.
+constexpr UINT WM_FINISH_STARTUP = WM_APP + 0x360;
 
 class LanguageMenu;
 
@@ -90,6 +93,7 @@ public:
     void DestroyWindow() override { fw::CDialog::DestroyWindow(); }
 
 private:
+    void DecodeSkinAhead();
     void OnPaint();
     BOOL OnEraseBkgnd(HDC) { return TRUE; }
     void OnMouseMove(UINT flags, POINT point);
@@ -107,6 +111,7 @@ private:
     LRESULT OnCtlColor(WPARAM dc, LPARAM control);
     LRESULT OnDeviceChange(WPARAM event, LPARAM data);
     LRESULT OnLinkBroken(WPARAM, LPARAM);
+    LRESULT OnFinishStartup(WPARAM, LPARAM);
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnEventCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnEditFinished(WPARAM wParam, LPARAM lParam);
@@ -159,6 +164,8 @@ private:
     bool m_followVisibility = false;  // from the end of start-up on
     bool m_shown = true;             // visible and not minimised, as last followed
     bool m_sessionNotifications = false;
+    bool m_pushAtStartup = false;    // config.ini could be read: the first push is made
+    bool m_finishPending = false;    // the rest of start-up is still to come
     HICON m_icon = nullptr;
     HICON m_smallIcon = nullptr;
     HICON m_trayIcon = nullptr;  // at the system's small-icon size

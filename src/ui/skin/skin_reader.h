@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "ui/skin/skin_scale.h"
 #include "ui/skin/skin_tables.h"
 
 namespace kdx {
 
 struct Program;
+class ProfileFilePort;
 
 constexpr int SKIN_FIELD_COUNT = 7;
 // The profile reader's buffer: values are cut to 259 characters.
@@ -53,14 +55,19 @@ inline const std::wstring SKIN_COLOR_FILE = L"skin_color_en.ini";
 inline const std::wstring SKIN_ADVANCED_FILE = L"skin_advance_en.ini";
 inline const std::wstring SKIN_WARNING_FILE = L"LBWarning_en.ini";
 
+// The set ChooseSkinSet picks for `dpi` among the sets of `skinsDir` that
+// are present (a set is present when its main file is).
+SkinSetChoice ChooseInstalledSkinSet(ProfileFilePort& files, const std::wstring& skinsDir, int32_t dpi);
+
 // Fills program.skin from the four description files in start-up order (main
 // areas and function names, lighting areas, advanced areas and the four
 // control rectangles, warning dialog areas). False as soon as a file is
 // missing; its message has been shown and nothing after it was read.
-// The files come from the set ChooseSkinSet picks for program.skin.dpi among
-// the sets present (a set is present when its main file is); a set drawn for
-// another scale has its coordinates scaled to the display. The captions and
-// labels are those of program.language where it has them.
+// The files come from the set ChooseInstalledSkinSet picks for
+// program.skin.dpi; a set drawn for another scale has its coordinates scaled
+// to the display. The captions and
+// labels are those of program.language where it has them. Each file is read
+// once, whatever the number of its keys.
 bool LoadSkinTables(Program& program);
 
 }  // namespace kdx

@@ -1,6 +1,7 @@
 #include "ui/win32/image_cache.h"
 
 #include "ui/win32/image_decode.h"
+#include "ui/win32/image_prefetch.h"
 
 namespace kdx::win {
 
@@ -28,7 +29,9 @@ const ImageCache::Image& ImageCache::Get(const std::wstring& path, int32_t num, 
     if (found != m_entries.end()) return found->second.image;
     Entry& entry = m_entries[path];
     ++m_decodes;
-    const DecodedBitmap decoded = DecodeImageScaled(path, num, den, shiftX);
+    std::optional<DecodedBitmap> ahead;
+    if (m_prefetch != nullptr) ahead = m_prefetch->TakeImage(path, num, den, shiftX);
+    const DecodedBitmap decoded = ahead ? *ahead : DecodeImageScaled(path, num, den, shiftX);
     if (decoded.bitmap == nullptr) return entry.image;
     HDC dc = ::CreateCompatibleDC(nullptr);
     if (dc == nullptr) {

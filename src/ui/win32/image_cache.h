@@ -9,6 +9,8 @@
 
 namespace kdx::win {
 
+class ImagePrefetch;
+
 class ImageCache {
 public:
     struct Image {
@@ -17,6 +19,9 @@ public:
     };
 
     ImageCache() = default;
+    // Images decoded ahead are taken from `prefetch` (which outlives the
+    // cache's use of it) before any file is decoded here.
+    void DecodeAheadIn(ImagePrefetch* prefetch) { m_prefetch = prefetch; }
     ~ImageCache();
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
@@ -40,6 +45,7 @@ private:
         HGDIOBJ previous = nullptr;
     };
     std::map<std::wstring, Entry> m_entries;
+    ImagePrefetch* m_prefetch = nullptr;
     int m_decodes = 0;
 };
 

@@ -2,9 +2,11 @@
 
 #include "base/program.h"
 #include "ui/frame.h"
+#include "ui/page_state.h"
 #include "ui/skin/skin_scale.h"
 #include "ui/skin/win32/mask_region.h"
 #include "ui/win32/image_cache.h"
+#include "ui/win32/image_prefetch.h"
 #include "ui/win32/language_fonts.h"
 
 namespace kdx::win {
@@ -126,6 +128,7 @@ void DrawFramePlan(HDC canvas, int width, int height, const FramePlan& plan, con
 struct MainRenderer::Impl {
     Program& program;
     HRGN repaintRegion = nullptr;
+    std::unique_ptr<ImagePrefetch> prefetch;
     ImageCache images;
     Canvas canvas;
     HFONT font = nullptr;
@@ -141,11 +144,33 @@ MainRenderer::MainRenderer(Program& program) : m_impl(new Impl{program}) {}
 
 MainRenderer::~MainRenderer() = default;
 
+void MainRenderer::DecodeAhead(const std::wstring& setDir, int32_t num, int32_t den, bool pictures) {
+    std::vector<ImagePrefetch::Request> requests = {{setDir + L"\\" + MAIN_MASK_IMAGE, num, den, 0, true}};
+    if (pictures) {
+        // The first frame's (the main page without a hover: its normal and
+        // down looks and the knob), then the look the first hover needs.
+        const PageImageNames page = PageImagesOf(PAGE_MAIN);
+        for (const wchar_t* name : {page.normal, page.down, KNOB_IMAGE, page.over})
+            requests.push_back({setDir + L"\\" + name, num, den, name == KNOB_IMAGE ? KNOB_OFFSET_X : 0, false});
+    }
+    DropDecodedAhead();
+    m_impl->prefetch = std::make_unique<ImagePrefetch>(std::move(requests));
+    m_impl->images.DecodeAheadIn(m_impl->prefetch.get());
+}
+
+void MainRenderer::DropDecodedAhead() {
+    m_impl->images.DecodeAheadIn(nullptr);
+    m_impl->prefetch.reset();
+}
+
 void MainRenderer::ShapeWindow(HWND hwnd) {
     SkinTables& skin = m_impl->program.skin;
-    int width = 0, height = 0;
-    HRGN shape = BuildMaskRegionFromFile(SkinSetDir(m_impl->program) + L"\\" + MAIN_MASK_IMAGE, &width, &height,
-                                         skin.scaleNum, skin.scaleDen);
+    const std::wstring maskPath = SkinSetDir(m_impl->program) + L"\\" + MAIN_MASK_IMAGE;
+    std::optional<DecodedMask> mask;
+    if (m_impl->prefetch) mask = m_impl->prefetch->TakeMask(maskPath, skin.scaleNum, skin.scaleDen);
+    if (!mask) mask = DecodeMask(maskPath, skin.scaleNum, skin.scaleDen);
+    int width = mask->width, height = mask->height;
+    HRGN shape = mask->decoded ? RegionFromRuns(mask->runs, width, height) : nullptr;
     HRGN repaint = nullptr;
     if (shape != nullptr) {
         repaint = ::CreateRectRgn(0, 0, 0, 0);
@@ -179,6 +204,7 @@ void MainRenderer::ShapeWindow(HWND hwnd) {
 HRGN MainRenderer::RepaintRegion() const { return m_impl->repaintRegion; }
 
 void MainRenderer::Reload(HWND hwnd) {
+    DropDecodedAhead();
     m_impl->images.Clear();
     if (m_impl->font != nullptr) ::DeleteObject(m_impl->font);
     m_impl->font = nullptr;
@@ -191,6 +217,7 @@ void MainRenderer::LanguageChanged() {
 }
 
 void MainRenderer::ReleaseWhileHidden() {
+    DropDecodedAhead();
     m_impl->images.Clear();
     m_impl->lastPage = -1;
     m_impl->canvas.Release();
