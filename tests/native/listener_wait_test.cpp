@@ -49,11 +49,14 @@ TEST(ListenerWaitTest, SleepsWhileTheMouseIsAwayAndReadsAgainWhenItIsBack) {
     w.mouse.Unplug();
     CloseDevice(w.program);
     EXPECT_TRUE(Eventually([&] { return !w.mouse.IsOpen(read); })) << "the listener closed the handle it read";
+    // The read that failed as the mouse went may still be backing off once
+    // (the link was closed a moment after the read ended); after that the
+    // listener waits. Polling would add a pause every turn of its loop.
     w.clock.ClearPauses();
     const int readsThen = bus.reads;
     std::this_thread::sleep_for(60ms);
     EXPECT_EQ(bus.reads, readsThen);
-    EXPECT_TRUE(w.clock.Pauses().empty());
+    EXPECT_LE(w.clock.Pauses().size(), 1u);
 
     // Back again: the listener follows the new handle.
     w.mouse.Plug();
