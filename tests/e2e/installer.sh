@@ -218,14 +218,17 @@ e2e_check "the upgrade puts the Start-menu shortcut back" [ -f "$MENU/KDX_Lumo.l
 # started as administrator looks to the user.
 HOLDER=$(e2e_helper holder)
 refused_while_held() {  # mode: the install refuses and changes nothing while it holds
-    local holder before rc
-    wine "$HOLDER" "$1" CKDX_LumoApp 6 >"$W/holder.out" 2>/dev/null &
+    local holder before rc pid
+    # Held until the install has ended, however long a loaded machine takes
+    # to start it; then ended.
+    wine "$HOLDER" "$1" CKDX_LumoApp 300 >"$W/holder.out" 2>/dev/null &
     holder=$!
     for _ in $(seq 100); do [ -s "$W/holder.out" ] && break; sleep 0.1; done
     held=$(tr -d '\r\n' <"$W/holder.out")
     before=$(state)
     setup /S
     rc=$?
+    pid=$(e2e_process_of "$HOLDER") && kill "$pid"
     wait "$holder" 2>/dev/null
     [ "$rc" -eq 2 ] && [ "$(state)" = "$before" ]
 }

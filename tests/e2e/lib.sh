@@ -114,12 +114,18 @@ e2e_program_file() {
 # that has this executable file (a Unix path) mapped as Wine maps a program's
 # image. Not by descent from the script: with 32-bit Wine installed, `wine`
 # hands a 64-bit program to start.exe, which starts it as a process of its
-# own. Prints the pid; false when there is none.
+# own. Only processes of this Wine prefix: scripts side by side in other
+# prefixes run the same helper programs. Prints the pid; false when there
+# is none.
+e2e_in_prefix() {  # pid
+    { tr '\0' '\n' <"/proc/$1/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"
+}
 e2e_process_of() {  # file
     local p
     # Candidates: processes whose command line names the file (Wine puts
     # the Windows command line there).
     for p in $(pgrep -f -i -- "$(basename "$1")"); do
+        e2e_in_prefix "$p" || continue
         F=" $1" awk 'substr($0, length($0) - length(ENVIRON["F"]) + 1) == ENVIRON["F"] { found = 1; exit }
             END { exit !found }' "/proc/$p/maps" 2>/dev/null && { echo "$p"; return 0; }
     done
@@ -178,6 +184,11 @@ e2e_start_program() {
         "it printed:"
     [ $port = 1 ] || ss -Htan "sport = :$E2E_PORT" 2>/dev/null | sed 's/^/    port held: /'
     tail -20 "$E2E_DIR/wine.out" 2>/dev/null | sed 's/^/    /'
+    e2e_log "the processes of this prefix:"
+    local p
+    for p in $(pgrep -f -i 'wine|\.exe'); do
+        e2e_in_prefix "$p" && ps -o pid=,ppid=,stat=,etimes=,args= -p "$p" 2>/dev/null | sed 's/^/    /'
+    done
     E2E_FAILED=$((E2E_FAILED + 1))
     return 1
 }
@@ -208,6 +219,9 @@ e2e_wait_exit() {
 e2e_stop_program() {
     if [ -n "$E2E_PID" ] || e2e_program_running; then
         wineserver -k >/dev/null 2>&1
+        # Gone before anything starts again: a start that meets the old
+        # server on its way out may hang.
+        timeout 30 wineserver -w >/dev/null 2>&1
         [ -n "$E2E_PID" ] && wait "$E2E_PID" 2>/dev/null
         e2e_wait_exit 10
     fi
