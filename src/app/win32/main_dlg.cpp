@@ -244,13 +244,14 @@ LRESULT CKDX_LumoDlg::OnFinishStartup(WPARAM, LPARAM) {
 // pictures decode while the window is made and the tables are read. Should
 // the window come to another scale, what was decoded is never used.
 void CKDX_LumoDlg::DecodeSkinAhead() {
-    if (m_program.ports.files == nullptr) return;
+    // Started to the tray, nobody waits for the window, and decoding on a
+    // thread of its own leaves the resident program about 1 MB larger.
+    if (m_program.ports.files == nullptr || m_options.tray) return;
     const int32_t dpi =
         static_cast<int32_t>(MonitorDpi(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
     const std::wstring skinsDir = BuildPaths(m_program.paths.appDir).skinsDir;
     const SkinSetChoice set = ChooseInstalledSkinSet(*m_program.ports.files, skinsDir, dpi);
-    // Started to the tray, no picture is shown until the user asks.
-    m_renderer->DecodeAhead(SkinSetFolder(skinsDir, set.setPercent), set.num, set.den, !m_options.tray);
+    m_renderer->DecodeAhead(SkinSetFolder(skinsDir, set.setPercent), set.num, set.den, true);
 }
 
 void CKDX_LumoDlg::LoadIcons() {
