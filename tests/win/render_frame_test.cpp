@@ -197,7 +197,7 @@ TEST_F(RenderFrame, PicturesDecodedAheadDrawTheSameFrame) {
         test::WriteSolid(other.File(name), W, H, Rgb{255, 0, 255});
     for (const std::wstring& setDir : {folder.Path(), other.Path()}) {
         MainRenderer ahead(program);
-        ahead.DecodeAhead(setDir, 1, 1, true);
+        ahead.DecodeAhead(setDir, 1, 1);
         Surface drawn;
         ahead.DrawFrame(drawn.Dc(), W, H);
         EXPECT_EQ(drawn.Pixels(), want) << ::testing::PrintToString(setDir);
@@ -284,7 +284,7 @@ TEST_F(ShapedWindow, AMaskDecodedAheadShapesTheWindowOnlyForItsOwnSet) {
     for (const std::wstring& setDir : {folder.Path(), other.Path()}) {
         SCOPED_TRACE(::testing::PrintToString(setDir));
         MainRenderer renderer(program);
-        renderer.DecodeAhead(setDir, 1, 1, false);
+        renderer.DecodeAhead(setDir, 1, 1);
         renderer.ShapeWindow(window);
         EXPECT_EQ(program.skin.maskWidth, 40);
         EXPECT_EQ(program.skin.maskHeight, 30);

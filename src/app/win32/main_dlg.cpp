@@ -251,7 +251,7 @@ void CKDX_LumoDlg::DecodeSkinAhead() {
         static_cast<int32_t>(MonitorDpi(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
     const std::wstring skinsDir = BuildPaths(m_program.paths.appDir).skinsDir;
     const SkinSetChoice set = ChooseInstalledSkinSet(*m_program.ports.files, skinsDir, dpi);
-    m_renderer->DecodeAhead(SkinSetFolder(skinsDir, set.setPercent), set.num, set.den, true);
+    m_renderer->DecodeAhead(SkinSetFolder(skinsDir, set.setPercent), set.num, set.den);
 }
 
 void CKDX_LumoDlg::LoadIcons() {

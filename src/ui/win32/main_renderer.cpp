@@ -144,15 +144,13 @@ MainRenderer::MainRenderer(Program& program) : m_impl(new Impl{program}) {}
 
 MainRenderer::~MainRenderer() = default;
 
-void MainRenderer::DecodeAhead(const std::wstring& setDir, int32_t num, int32_t den, bool pictures) {
+void MainRenderer::DecodeAhead(const std::wstring& setDir, int32_t num, int32_t den) {
     std::vector<ImagePrefetch::Request> requests = {{setDir + L"\\" + MAIN_MASK_IMAGE, num, den, 0, true}};
-    if (pictures) {
-        // The first frame's (the main page without a hover: its normal and
-        // down looks and the knob), then the look the first hover needs.
-        const PageImageNames page = PageImagesOf(PAGE_MAIN);
-        for (const wchar_t* name : {page.normal, page.down, KNOB_IMAGE, page.over})
-            requests.push_back({setDir + L"\\" + name, num, den, name == KNOB_IMAGE ? KNOB_OFFSET_X : 0, false});
-    }
+    // The first frame's (the main page without a hover: its normal and down
+    // looks and the knob), then the look the first hover needs.
+    const PageImageNames page = PageImagesOf(PAGE_MAIN);
+    for (const wchar_t* name : {page.normal, page.down, KNOB_IMAGE, page.over})
+        requests.push_back({setDir + L"\\" + name, num, den, name == KNOB_IMAGE ? KNOB_OFFSET_X : 0, false});
     DropDecodedAhead();
     m_impl->prefetch = std::make_unique<ImagePrefetch>(std::move(requests));
     m_impl->images.DecodeAheadIn(m_impl->prefetch.get());

@@ -25,10 +25,10 @@ public:
     MainRenderer& operator=(const MainRenderer&) = delete;
 
     // Starts decoding, on a thread of its own, the mask of the skin set in
-    // `setDir` at num / den and, with `pictures`, the pictures of the main
-    // page's first frame, for ShapeWindow and the first paint to take. What
-    // they do not take (the window came to use another set) is freed.
-    void DecodeAhead(const std::wstring& setDir, int32_t num, int32_t den, bool pictures);
+    // `setDir` at num / den and the pictures of the main page's first frame,
+    // for ShapeWindow and the first paint to take. What they do not take
+    // (the window came to use another set) is freed.
+    void DecodeAhead(const std::wstring& setDir, int32_t num, int32_t den);
     // Shapes the window from main_mask.jpg: maskWidth/maskHeight, the window
     // region (with redraw) and the repaint region. A missing or undecodable
     // mask leaves the window unshaped, the size that of the client area and
